@@ -1,0 +1,74 @@
+// Plot model: the program's whole state, its defaults, the surface sampler and the z fit.
+//
+// One PlotState exists, owned by the main window for the life of the program. It holds
+// the 4 MiB height grid inline, so it is never put on the stack: allocate it statically
+// or on the heap (tests use std::make_unique<PlotState>()).
+#pragma once
+
+#include "engine/eval.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+namespace morlaine {
+
+inline constexpr int GridSize = 1024; // Heights is GridSize x GridSize, x index major
+inline constexpr int MinSegs = 10;
+inline constexpr int MaxSegs = 1023;
+
+// A text of at most 255 characters held in place.
+struct FormulaString {
+    uint8_t Length = 0;
+    char Text[MaxFormulaLength] = {};
+
+    std::string_view View() const { return {Text, Length}; }
+    void Assign(std::string_view text) {
+        Length = static_cast<uint8_t>(std::min<size_t>(text.size(), MaxFormulaLength));
+        std::copy_n(text.data(), Length, Text);
+    }
+};
+
+// Fields in declaration order. The tracker that shares these fields' life lives with
+// the window (it needs the platform), not here.
+struct PlotState {
+    FormulaString FormulaText;
+    Code Code;
+    int32_t DrawMethod = 0; // 0 strips, 1 cells, anything else draws nothing
+    double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0, Zmin = 0, Zmax = 0;
+    double Zscale = 0;
+    int32_t Xsegs = 0, Ysegs = 0;
+    float Heights[GridSize][GridSize] = {};
+    double HeightMax = 0, HeightMin = 0, HeightAvg = 0;
+    double ViewDist = 0, ViewRotZ = 0, ViewRotX = 0;
+    double PressViewDist = 0, PressViewRotZ = 0, PressViewRotX = 0;
+    uint8_t DragButton = 0; // 0 left, 1 right, 2 middle
+    bool ColourBands = false, ShowFaces = false, ShowWires = false, Lighting = false;
+    bool ScrubIsCount = false;
+    bool DynamicChange = false;
+    double ParamU = 0, ParamV = 0, ParamW = 0, ParamT = 0;
+    double ParamA = 0, ParamB = 0, ParamC = 0, ParamD = 0;
+    int32_t VarR = 0, VarTheta = 0, VarA = 0, VarB = 0, VarC = 0, VarD = 0;
+};
+
+inline constexpr std::string_view DefaultFormula = "cos(u*theta+v*sqrt(r)+w)";
+
+// The plot half of the view's initialise handler: defaults, registration of r, theta,
+// A, B, C, D with the engine and their slots, the parameter variables. Neither compiles
+// nor samples.
+void SetupPlotDefaults(PlotState &plot);
+
+struct SampleResult {
+    int32_t Status = 0;      // EvalStatus of the last grid point evaluated
+    int32_t SampleCount = 0; // samples that evaluated with status 0 and a number
+};
+
+// Evaluates plot.Code over the grid into Heights and the statistics.
+SampleResult SampleSurface(PlotState &plot);
+
+// Fits Zscale, Zmin and Zmax to the statistics of the last sampling. Returns false and
+// changes nothing when the fit would be degenerate (non-finite bounds, Zscale 0 or not
+// finite).
+bool FitZRange(PlotState &plot);
+
+} // namespace morlaine
