@@ -33,7 +33,7 @@ struct FormulaString {
 // the window (it needs the platform), not here.
 struct PlotState {
     FormulaString FormulaText;
-    Code Code;
+    morlaine::Code Code;    // qualified: the member takes the type's name
     int32_t DrawMethod = 0; // 0 strips, 1 cells, anything else draws nothing
     double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0, Zmin = 0, Zmax = 0;
     double Zscale = 0;
@@ -63,7 +63,13 @@ struct SampleResult {
     int32_t SampleCount = 0; // samples that evaluated with status 0 and a number
 };
 
-// Evaluates plot.Code over the grid into Heights and the statistics.
+// Evaluates plot.Code (compiled without error) over the grid into Heights and the
+// statistics, x outer and y inner, with x, y, r and theta set for every point (theta =
+// atan2(x, y): 0 on +y, pi/2 on +x). Every result is stored as a float; the extremes
+// and the average use the stored value. A failed sample is stored and enters the
+// extremes but not the average; a not-a-number sample is stored and enters neither.
+// With no counted sample HeightAvg is not a number. Requires Xsegs, Ysegs <= MaxSegs.
+// Allocates nothing.
 SampleResult SampleSurface(PlotState &plot);
 
 // Fits Zscale, Zmin and Zmax to the statistics of the last sampling. Returns false and

@@ -1,0 +1,71 @@
+// The surface sampler: the hot path of the program. It allocates nothing, writes the
+// grid in place and keeps its statistics in running form.
+#include "plot/plot_state.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace morlaine {
+
+SampleResult SampleSurface(PlotState &plot) {
+    // Writers keep the counts in range; beyond MaxSegs the loops would leave Heights.
+    assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+
+    const morlaine::Code &code = plot.Code;
+    const double xmin = plot.Xmin, xspan = plot.Xmax - plot.Xmin;
+    const double ymin = plot.Ymin, yspan = plot.Ymax - plot.Ymin;
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
+
+    double heightMin = 1e30;
+    double heightMax = -1e30;
+    double sum = 0;
+    int32_t count = 0;
+
+    for (int32_t i = 0; i <= xsegs; ++i) {
+        // The span is multiplied by the index first and then divided: the corners land
+        // exactly on the range ends.
+        const double x = xmin + (xspan * i) / xsegs;
+        SetVariable(SlotX, x);
+        float *column = plot.Heights[i];
+        for (int32_t j = 0; j <= ysegs; ++j) {
+            const double y = ymin + (yspan * j) / ysegs;
+            const double r = std::sqrt(x * x + y * y);
+            // Measured from the y axis towards the x axis: 0 on +y, pi/2 on +x.
+            const double theta = std::atan2(x, y);
+            SetVariable(SlotY, y);
+            SetVariable(varR, r);
+            SetVariable(varTheta, theta);
+
+            const double h = EvaluateFormula(code);
+            const float stored = static_cast<float>(h);
+            column[j] = stored;
+
+            // A not-a-number sample is kept in the grid but describes no height: it
+            // would otherwise reset the maximum and poison the average.
+            if (std::isnan(stored)) {
+                continue;
+            }
+            const double s = stored;
+            if (s > heightMax) {
+                heightMax = s;
+            }
+            if (s < heightMin) {
+                heightMin = s;
+            }
+            if (Engine.EvalStatus == StatusOk) {
+                sum += s;
+                ++count;
+            }
+        }
+    }
+
+    plot.HeightMin = heightMin;
+    plot.HeightMax = heightMax;
+    // No successful sample: 0 / 0, a not-a-number average that the z fit refuses.
+    plot.HeightAvg = sum / count;
+
+    return {Engine.EvalStatus, count};
+}
+
+} // namespace morlaine
