@@ -1,0 +1,127 @@
+// Mouse drags of the main window: turning and zooming the view, and dragging the value of
+// a numeric field up or down ("scrubbing").
+//
+// TDragHandlers holds the handlers that the window's mouse events call. It works on the plot
+// state and the window's pointer warp tracker, and reaches the window through TDragHost for
+// what only the window has: the camera and the view, the resampling, the fields' texts and
+// the number text.
+#pragma once
+
+#include "input/mouse_warp.h"
+#include "plot/plot_state.h"
+
+#include <Qt>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace morlaine {
+
+// The seventeen numeric fields, in tab order.
+enum class NumericField : uint8_t {
+    XminEdit,
+    XmaxEdit,
+    YminEdit,
+    YmaxEdit,
+    ZminEdit,
+    ZmaxEdit,
+    ZscaleEdit,
+    XnbrSegs,
+    YnbrSegs,
+    UEdit,
+    VEdit,
+    WEdit,
+    TEdit,
+    AEdit,
+    BEdit,
+    CEdit,
+    DEdit,
+};
+inline constexpr int NumericFieldCount = 17;
+
+// The object name of a field in the window: "XminEdit" .. "XnbrSegs" .. "DEdit".
+std::string_view NumericFieldName(NumericField field);
+// The field of an object name; false for any other name.
+bool NumericFieldByName(std::string_view name, NumericField &field);
+
+// What the handlers need of the main window.
+class TDragHost {
+public:
+    // Rebuilds the projection from the camera fields of the plot state.
+    virtual void SetupCamera() = 0;
+    // Draws the view now.
+    virtual void Redraw() = 0;
+    // Resamples the surface, shows its status and redraws.
+    virtual void ComputeSurface() = 0;
+
+    // Which numeric field the widget is; false when it is none of the seventeen.
+    virtual bool FieldOf(const QWidget *widget, NumericField &field) const = 0;
+    virtual std::string FieldText(const QWidget *field) const = 0;
+    virtual void SetFieldText(QWidget *field, const std::string &text) = 0;
+    // Paints the field at once, so that its new text is on screen before a long resampling.
+    virtual void RepaintField(QWidget *field) = 0;
+
+    // The number text of the fields.
+    virtual std::string FormatReal(double value) const = 0;
+    virtual std::string FormatCount(int32_t value) const = 0;
+    virtual bool ReadNumber(std::string_view text, double &value) const = 0;
+
+protected:
+    ~TDragHost() = default;
+};
+
+// Button of a drag as the plot state keeps it: 0 left, 1 right, 2 middle. False for any
+// other button, which starts no drag.
+bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton);
+
+class TDragHandlers {
+public:
+    TDragHandlers(PlotState &plot, TMouseWarp &pointerWarp, TDragHost &host)
+        : Plot(plot), PointerWarp(pointerWarp), Host(host) {}
+
+    // Buttons other than left, right and middle are ignored by the down and up handlers.
+
+    // The view's mouse events. Travel comes from the tracker, never from the event.
+    // Left drag turns (5 pixels a degree), right drag moves the eye (10 pixels a unit), a
+    // middle drag only redraws. Every value is computed from the camera at button-down.
+    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button);
+    void SetupGLMouseMove(QWidget *view);
+    void SetupGLMouseUp(Qt::MouseButton button);
+
+    // The numeric fields' mouse events; sender is the field. Any of the three buttons
+    // starts a drag from the value of the field's text (1.0 when the text is refused);
+    // 1000 pixels up add the start value's magnitude (1 from a start of 0).
+    void EditMouseDown(QWidget *sender, Qt::MouseButton button);
+    void EditMouseMove(QWidget *sender);
+    void EditMouseUp(Qt::MouseButton button);
+
+    // Value of the field when the button went down on it, or 1.0 when its text was refused.
+    double ScrubStartValue = 0.0;
+
+private:
+    // Moves that pile up while a move handler resamples or draws must not be worked off one
+    // by one. Three things see to it: the toolkit merges the window system's pointer moves
+    // before delivering them; moves posted within the program for the widget are dropped
+    // (platform::DropQueuedPointerMoves); and, because every move reads the newest pointer
+    // position and the travel is total since button-down, a stale move finds the same
+    // travel as the move last handled. Such a move would compute the same values again, so
+    // it is skipped: for the view when dx and dy are both unchanged, for a field when dy
+    // is. Values are always computed from the state at button-down, so nothing is lost.
+    struct Handled {
+        bool Any = false;
+        int32_t Dx = 0;
+        int32_t Dy = 0;
+    };
+
+    void BeginDrag(QWidget *window);
+    void ApplyScrub(QWidget *sender, NumericField field, double v);
+
+    PlotState &Plot;
+    TMouseWarp &PointerWarp;
+    TDragHost &Host;
+    Handled Last;
+};
+
+} // namespace morlaine

@@ -1,0 +1,69 @@
+#include "platform/pointer.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace morlaine::platform {
+
+namespace {
+
+QScreen *PrimaryScreen() {
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
+}
+
+} // namespace
+
+ScreenSize PrimaryScreenSize() {
+    const QScreen *screen = PrimaryScreen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QRect area = screen->geometry();
+    return {area.width(), area.height()};
+}
+
+bool PointerPosition(int32_t &x, int32_t &y) {
+    const QScreen *screen = PrimaryScreen();
+    if (screen == nullptr) {
+        return false;
+    }
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint p = QCursor::pos() - origin;
+    x = p.x();
+    y = p.y();
+    return true;
+}
+
+void MovePointer(int32_t x, int32_t y) {
+    const QScreen *screen = PrimaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    QCursor::setPos(screen->geometry().topLeft() + QPoint(x, y));
+}
+
+void CaptureMouse(QWidget *widget) {
+    if (widget != nullptr) {
+        widget->grabMouse();
+    }
+}
+
+void ReleaseMouseCapture() {
+    if (QWidget *holder = QWidget::mouseGrabber()) {
+        holder->releaseMouse();
+    }
+}
+
+void DropQueuedPointerMoves(QWidget *widget) {
+    if (widget != nullptr) {
+        QCoreApplication::removePostedEvents(widget, QEvent::MouseMove);
+    }
+}
+
+} // namespace morlaine::platform

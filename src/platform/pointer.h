@@ -1,0 +1,42 @@
+// Pointer and primary screen, as the pointer warp tracker needs them.
+//
+// Positions are screen pixels of the primary screen: its top-left corner is (0, 0), x grows
+// to the right and y downwards. A pointer on another monitor has coordinates outside
+// 0..width-1 / 0..height-1.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace morlaine::platform {
+
+struct ScreenSize {
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// Size of the primary screen in pixels; 0 x 0 when there is no screen.
+ScreenSize PrimaryScreenSize();
+
+// Reads the pointer position. False when it cannot be read (no screen); x and y are then
+// left untouched.
+bool PointerPosition(int32_t &x, int32_t &y);
+
+// Moves the pointer. The window system reports the move as a pointer move of its own.
+void MovePointer(int32_t x, int32_t y);
+
+// Makes every pointer event go to the widget, wherever the pointer is, until released.
+// Takes the capture from any other widget that held it. Does nothing for a null widget.
+void CaptureMouse(QWidget *widget);
+
+// Releases the capture, whichever widget of the program holds it; nothing when none does.
+void ReleaseMouseCapture();
+
+// Drops the pointer moves queued in the program for the widget and not yet delivered.
+// The moves the window system sends are already merged by the toolkit before delivery (a
+// burst of moves reaches the widget as one), so what is left to drop are moves posted
+// within the program.
+void DropQueuedPointerMoves(QWidget *widget);
+
+} // namespace morlaine::platform

@@ -1,0 +1,205 @@
+// Shared fixture of the pointer interaction tests: a shown window with a view and the
+// seventeen numeric fields, a plot state at its start-up defaults, the tracker, the drag
+// handlers, and a host that records what the handlers ask of the window. The pointer is the
+// real one of the X server, moved with QCursor::setPos.
+#pragma once
+
+#include "engine/eval.h"
+#include "input/drag_handlers.h"
+#include "input/mouse_warp.h"
+#include "plot/plot_state.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morlaine::testing_support {
+
+// Records the calls in order. Number text: three decimals or an integer in ten characters,
+// reading leading blanks and a whole decimal number.
+class FakeHost : public TDragHost {
+public:
+    std::vector<std::string> Calls;
+    std::array<QWidget *, NumericFieldCount> Fields{};
+    std::function<void()> OnComputeSurface;
+    std::function<void()> OnRedraw;
+
+    virtual ~FakeHost() = default;
+
+    void SetupCamera() override { Calls.push_back("SetupCamera"); }
+    void Redraw() override {
+        Calls.push_back("Redraw");
+        if (OnRedraw) {
+            OnRedraw();
+        }
+    }
+    void ComputeSurface() override {
+        Calls.push_back("ComputeSurface");
+        if (OnComputeSurface) {
+            OnComputeSurface();
+        }
+    }
+    bool FieldOf(const QWidget *widget, NumericField &field) const override {
+        for (int i = 0; i < NumericFieldCount; ++i) {
+            if (widget != nullptr && Fields[static_cast<size_t>(i)] == widget) {
+                field = static_cast<NumericField>(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string FieldText(const QWidget *field) const override {
+        return static_cast<const QLineEdit *>(field)->text().toStdString();
+    }
+    void SetFieldText(QWidget *field, const std::string &text) override {
+        Calls.push_back("SetFieldText");
+        static_cast<QLineEdit *>(field)->setText(QString::fromStdString(text));
+    }
+    void RepaintField(QWidget *field) override {
+        Calls.push_back("RepaintField");
+        field->repaint();
+    }
+    std::string FormatReal(double value) const override {
+        char text[64];
+        std::snprintf(text, sizeof text, "%10.3f", value);
+        return text;
+    }
+    std::string FormatCount(int32_t value) const override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%10d", value);
+        return text;
+    }
+    bool ReadNumber(std::string_view text, double &value) const override {
+        while (!text.empty() && text.front() == ' ') {
+            text.remove_prefix(1);
+        }
+        double v = 0;
+        const char *end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ec != std::errc() || ptr != end) {
+            return false;
+        }
+        value = v;
+        return true;
+    }
+
+    int Count(const std::string &name) const {
+        int n = 0;
+        for (const auto &call : Calls) {
+            n += call == name ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+inline QPoint PointerNow() {
+    return QCursor::pos();
+}
+
+// Moves the real pointer and checks that the X server has it there.
+inline void PointerTo(int x, int y) {
+    QCursor::setPos(x, y);
+    ASSERT_EQ(QCursor::pos(), QPoint(x, y));
+}
+
+class DragFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<PlotState> Plot = std::make_unique<PlotState>();
+    TMouseWarp Warp{};
+    FakeHost Host;
+    TDragHandlers Drags{*Plot, Warp, Host};
+    std::unique_ptr<QWidget> Window;
+    QWidget *View = nullptr;
+    std::array<QLineEdit *, NumericFieldCount> Edits{};
+    int ScreenW = 0;
+    int ScreenH = 0;
+
+    void SetUp() override {
+        StartEngine();
+        SetupPlotDefaults(*Plot);
+        Plot->DynamicChange = true;
+
+        Window = std::make_unique<QWidget>();
+        Window->setGeometry(20, 20, 900, 700);
+        View = new QWidget(Window.get());
+        View->setGeometry(0, 0, 600, 700);
+        View->setMouseTracking(true);
+        for (int i = 0; i < NumericFieldCount; ++i) {
+            auto *edit = new QLineEdit(Window.get());
+            edit->setGeometry(620, 10 + 38 * i, 100, 24);
+            edit->setMouseTracking(true);
+            Edits[static_cast<size_t>(i)] = edit;
+            Host.Fields[static_cast<size_t>(i)] = edit;
+        }
+        RefreshFields();
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ScreenW = screen.width();
+        ScreenH = screen.height();
+        Warp.Init();
+    }
+
+    void TearDown() override {
+        Warp.Stop();
+        Window.reset();
+        QCoreApplication::processEvents();
+    }
+
+    QLineEdit *Edit(NumericField field) const { return Edits[static_cast<size_t>(field)]; }
+
+    void RefreshFields() {
+        const PlotState &p = *Plot;
+        const double reals[] = {p.Xmin,   p.Xmax,   p.Ymin,   p.Ymax,   p.Zmin,   p.Zmax,
+                                p.Zscale, 0,        0,        p.ParamU, p.ParamV, p.ParamW,
+                                p.ParamT, p.ParamA, p.ParamB, p.ParamC, p.ParamD};
+        for (int i = 0; i < NumericFieldCount; ++i) {
+            const auto field = static_cast<NumericField>(i);
+            std::string text = field == NumericField::XnbrSegs   ? Host.FormatCount(p.Xsegs)
+                               : field == NumericField::YnbrSegs ? Host.FormatCount(p.Ysegs)
+                                                                 : Host.FormatReal(reals[i]);
+            Edit(field)->setText(QString::fromStdString(text));
+        }
+    }
+
+    // Moves the real pointer so that the tracker's travel becomes (tx, ty), calling move()
+    // after every step. A target beyond the screen is reached by leaving the pointer on the
+    // edge it runs into and letting the tracker wrap it, as a user's hand would.
+    void TravelTo(int32_t tx, int32_t ty, const std::function<void()> &move) {
+        for (int guard = 0; guard < 10000; ++guard) {
+            const int x = tx - Warp.OffsetX + Warp.StartPos.X;
+            const int y = ty - Warp.OffsetY + Warp.StartPos.Y;
+            const bool inside = x >= 1 && x <= ScreenW - 2 && y >= 1 && y <= ScreenH - 2;
+            PointerTo(std::clamp(x, 0, ScreenW - 1), std::clamp(y, 0, ScreenH - 1));
+            move();
+            if (inside) {
+                return;
+            }
+        }
+        FAIL() << "travel not reached";
+    }
+
+    void ViewTravel(int32_t tx, int32_t ty) {
+        TravelTo(tx, ty, [this] { Drags.SetupGLMouseMove(View); });
+    }
+    void FieldTravel(NumericField field, int32_t ty) {
+        QLineEdit *edit = Edit(field);
+        TravelTo(0, ty, [this, edit] { Drags.EditMouseMove(edit); });
+    }
+};
+
+} // namespace morlaine::testing_support

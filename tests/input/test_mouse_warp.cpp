@@ -1,0 +1,205 @@
+// The pointer warp tracker with the real pointer of the X server.
+#include "input/mouse_warp.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morlaine {
+namespace {
+
+void PointerTo(int x, int y) {
+    QCursor::setPos(x, y);
+    ASSERT_EQ(QCursor::pos(), QPoint(x, y));
+}
+
+class MouseWarpTest : public ::testing::Test {
+protected:
+    TMouseWarp Warp{};
+    std::unique_ptr<QWidget> Capturer;
+    std::unique_ptr<QWidget> Other;
+    int W = 0;
+    int H = 0;
+
+    void SetUp() override {
+        Capturer = std::make_unique<QWidget>();
+        Capturer->setGeometry(100, 100, 300, 200);
+        Other = std::make_unique<QWidget>();
+        Other->setGeometry(500, 100, 300, 200);
+        Capturer->show();
+        Other->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Capturer.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Other.get()));
+        Warp.Init();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        W = screen.width();
+        H = screen.height();
+    }
+
+    void TearDown() override {
+        Warp.Stop();
+        if (QWidget *holder = QWidget::mouseGrabber()) {
+            holder->releaseMouse();
+        }
+    }
+};
+
+TEST_F(MouseWarpTest, InitTakesThePrimaryScreenSize) {
+    EXPECT_EQ(Warp.ScreenWidth, W);
+    EXPECT_EQ(Warp.ScreenHeight, H);
+    EXPECT_FALSE(Warp.Active);
+    EXPECT_EQ(Warp.OffsetX, 0);
+    EXPECT_EQ(Warp.OffsetY, 0);
+}
+
+TEST_F(MouseWarpTest, NoDeltaOutsideADrag) {
+    int32_t dx = 7;
+    int32_t dy = -7;
+    EXPECT_FALSE(Warp.GetDelta(dx, dy)) << "before any Start";
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+
+    PointerTo(200, 200);
+    Warp.Start(Capturer.get());
+    PointerTo(0, 0); // wrapped by the next call: offsets become non-zero
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    Warp.Stop();
+    EXPECT_EQ(Warp.OffsetX, 0);
+    EXPECT_EQ(Warp.OffsetY, 0);
+    dx = 7;
+    dy = -7;
+    EXPECT_FALSE(Warp.GetDelta(dx, dy)) << "after Stop";
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+}
+
+TEST_F(MouseWarpTest, StartCapturesAndStopReleases) {
+    PointerTo(150, 150);
+    Warp.Start(Capturer.get());
+    EXPECT_TRUE(Warp.Active);
+    EXPECT_EQ(Warp.CaptureWnd, Capturer.get());
+    EXPECT_EQ(Warp.StartPos.X, 150);
+    EXPECT_EQ(Warp.StartPos.Y, 150);
+    EXPECT_EQ(QWidget::mouseGrabber(), Capturer.get());
+    Warp.Stop();
+    EXPECT_FALSE(Warp.Active);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// Each step puts the pointer somewhere and calls GetDelta once.
+struct WarpStep {
+    QPoint Pointer; // where the pointer is put before the call
+    QPoint Delta;   // travel reported
+    QPoint After;   // where the pointer is after the call
+    QPoint Offsets; // OffsetX, OffsetY after the call
+};
+
+struct WarpCase {
+    std::string Name;
+    // Written with the screen size W x H, known at run time.
+    QPoint (*Start)(int W, int H);
+    std::vector<WarpStep> (*Steps)(int W, int H);
+};
+
+const WarpCase WarpCases[] = {
+    {"ParkedAtTheOriginWrapsTwiceInOneCall", [](int, int) { return QPoint(100, 100); },
+     [](int W, int H) {
+         return std::vector<WarpStep>{
+             {{0, 0}, {-W + W - 2 - 100, -H + H - 2 - 100}, {W - 2, H - 2}, {-W, -H}},
+         };
+     }},
+    {"LeftEdgeFromTen", [](int, int) { return QPoint(10, 500); },
+     [](int W, int) {
+         return std::vector<WarpStep>{
+             {{5, 500}, {-5, 0}, {5, 500}, {0, 0}},
+             {{0, 500}, {-12, 0}, {W - 2, 500}, {-W, 0}},
+             // The move the warp itself causes reports the same travel.
+             {{W - 2, 500}, {-12, 0}, {W - 2, 500}, {-W, 0}},
+             {{W - 100, 500}, {-110, 0}, {W - 100, 500}, {-W, 0}},
+             {{0, 500}, {-W - 12, 0}, {W - 2, 500}, {-2 * W, 0}},
+         };
+     }},
+    {"RightEdgeAddsTwo", [](int W, int) { return QPoint(W - 11, 300); },
+     [](int W, int) {
+         return std::vector<WarpStep>{
+             {{W - 1, 300}, {W + 1 - (W - 11), 0}, {1, 300}, {W, 0}},
+             {{20, 300}, {W + 20 - (W - 11), 0}, {20, 300}, {W, 0}},
+         };
+     }},
+    {"TopAndBottomEdges", [](int, int) { return QPoint(600, 10); },
+     [](int, int H) {
+         return std::vector<WarpStep>{
+             {{600, 0}, {0, -12}, {600, H - 2}, {0, -H}},
+             {{600, H - 1}, {0, -9}, {600, 1}, {0, 0}},
+             {{600, H - 1}, {0, H + 1 - 10}, {600, 1}, {0, H}},
+         };
+     }},
+};
+
+std::string WarpCaseName(const ::testing::TestParamInfo<WarpCase> &param) {
+    return param.param.Name;
+}
+
+class MouseWarpTable : public MouseWarpTest, public ::testing::WithParamInterface<WarpCase> {};
+
+TEST_P(MouseWarpTable, ReportsTravelWithWraps) {
+    const WarpCase &c = GetParam();
+    const QPoint start = c.Start(W, H);
+    PointerTo(start.x(), start.y());
+    Warp.Start(Capturer.get());
+    ASSERT_TRUE(Warp.Active);
+    int index = 0;
+    for (const WarpStep &step : c.Steps(W, H)) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        PointerTo(step.Pointer.x(), step.Pointer.y());
+        int32_t dx = 0;
+        int32_t dy = 0;
+        ASSERT_TRUE(Warp.GetDelta(dx, dy));
+        EXPECT_EQ(QPoint(dx, dy), step.Delta);
+        EXPECT_EQ(QCursor::pos(), step.After);
+        EXPECT_EQ(QPoint(Warp.OffsetX, Warp.OffsetY), step.Offsets);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MouseWarpTable, ::testing::ValuesIn(WarpCases), WarpCaseName);
+
+TEST_F(MouseWarpTest, StartDuringADragStopsItFirst) {
+    PointerTo(300, 300);
+    Warp.Start(Capturer.get());
+    PointerTo(0, 300);
+    int32_t dx = 0;
+    int32_t dy = 0;
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    ASSERT_EQ(Warp.OffsetX, -W);
+
+    Warp.Start(Other.get()); // pointer now at W - 2
+    EXPECT_TRUE(Warp.Active);
+    EXPECT_EQ(Warp.OffsetX, 0);
+    EXPECT_EQ(Warp.CaptureWnd, Other.get());
+    EXPECT_EQ(Warp.StartPos.X, W - 2);
+    EXPECT_EQ(QWidget::mouseGrabber(), Other.get());
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+}
+
+TEST_F(MouseWarpTest, StopTwiceReleasesOnce) {
+    PointerTo(300, 300);
+    Warp.Start(Capturer.get());
+    Warp.Stop();
+    // A capture taken by someone else after the drag is not the tracker's to release.
+    Other->grabMouse();
+    Warp.Stop();
+    EXPECT_EQ(QWidget::mouseGrabber(), Other.get());
+    EXPECT_FALSE(Warp.Active);
+}
+
+} // namespace
+} // namespace morlaine
