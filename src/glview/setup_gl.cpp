@@ -1,0 +1,206 @@
+#include "glview/setup_gl.h"
+
+#include "platform/gl_context.h"
+#include "platform/message_box.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace morlaine {
+
+using platform::GLSetupStep;
+
+TSetupGL::TSetupGL(QWidget *owner, bool designMode)
+    : QWidget(owner), designMode_(designMode), gl_(std::make_unique<platform::GLViewContext>()) {
+    // The window system erases the view to black before each paint.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    if (designMode_) {
+        resize(100, 100);
+        colourBits_ = depthBits_ = stencilBits_ = accumBits_ = 16;
+        UtiliserDoubleTampon = true;
+        UtiliserStencilTampon = false;
+        UtiliserAccumulationTampon = false;
+        FormatPixels = {pxDoubleBuffer, pxDrawToWindow, pxSupportOpenGL};
+        return;
+    }
+    contextReady_ = false;
+    // Moves are reported with no button held too.
+    setMouseTracking(true);
+}
+
+TSetupGL::~TSetupGL() {
+    // The context goes before the native window it draws into.
+    gl_.reset();
+}
+
+void TSetupGL::Loaded() {
+    if (designMode_)
+        return;
+    if (!CreateContext())
+        ReleaseContext(this);
+}
+
+void TSetupGL::BuildPixelFlags() {
+    PixelFlags = PixelFlagsOf(FormatPixels);
+}
+
+platform::GLFormatRequest TSetupGL::Request() const {
+    platform::GLFormatRequest request;
+    request.ColourBits = colourBits_;
+    request.DepthBits = depthBits_;
+    request.StencilBits = UtiliserStencilTampon ? stencilBits_ : 0;
+    request.AccumBits = UtiliserAccumulationTampon ? accumBits_ : 0;
+    request.DoubleBuffer = FormatPixels.Contains(pxDoubleBuffer);
+    request.Stereo = FormatPixels.Contains(pxStereo);
+    return request;
+}
+
+QSurfaceFormat TSetupGL::RequestedFormat() const {
+    return platform::SurfaceFormatFor(Request());
+}
+
+QSurfaceFormat TSetupGL::ActualFormat() const {
+    return gl_->ActualFormat();
+}
+
+bool TSetupGL::CreateContext() {
+    if (designMode_)
+        return false;
+    BuildPixelFlags();
+    const platform::GLFormatRequest request = Request();
+
+    QString error;
+    const auto fail = [&error](GLSetupStep step) {
+        platform::ShowErrorBox(platform::GLSetupStepCaption(step), error);
+        return false;
+    };
+    if (!gl_->ChoosePixelFormat(this, request, &error))
+        return fail(GLSetupStep::ChoosePixelFormat);
+    if (!gl_->SetPixelFormat(&error))
+        return fail(GLSetupStep::SetPixelFormat);
+    if (!gl_->CreateContext(&error))
+        return fail(GLSetupStep::CreateContext);
+    if (!gl_->MakeCurrent(&error))
+        return fail(GLSetupStep::MakeCurrent);
+
+    contextReady_ = true;
+    // From now on OpenGL paints the whole view; Qt's painter stays out of it.
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    if (OnInit)
+        OnInit(this);
+    if (OnResize)
+        OnResize(this);
+    Redraw();
+    return true;
+}
+
+void TSetupGL::ReleaseContext(QObject *sender) {
+    gl_->Release();
+    contextReady_ = false;
+    if (!designMode_) {
+        setAttribute(Qt::WA_PaintOnScreen, false);
+        setAttribute(Qt::WA_NoSystemBackground, false);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setAutoFillBackground(true);
+    }
+    if (PrevOwnerDestroy)
+        PrevOwnerDestroy(sender);
+}
+
+void TSetupGL::Redraw() {
+    gl_->MakeCurrent();
+    if (OnDraw && contextReady_)
+        OnDraw(this);
+    Present();
+}
+
+void TSetupGL::Present() {
+    gl_->Flush();
+    if (FormatPixels.Contains(pxDoubleBuffer)) {
+        if (gl_->HasContext())
+            ++swapCount_;
+        gl_->SwapBuffers();
+    }
+}
+
+void TSetupGL::Resize() {
+    gl_->MakeCurrent();
+    if (OnResize && contextReady_)
+        OnResize(this);
+}
+
+void TSetupGL::resizeEvent(QResizeEvent *event) {
+    if (designMode_) {
+        QWidget::resizeEvent(event);
+        return;
+    }
+    Resize();
+}
+
+void TSetupGL::paintEvent(QPaintEvent *event) {
+    if (designMode_) {
+        PaintPlaceholder();
+        return;
+    }
+    (void)event;
+    Redraw();
+}
+
+QPaintEngine *TSetupGL::paintEngine() const {
+    // While OpenGL owns the window there is no painter engine to give.
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
+void TSetupGL::PaintPlaceholder() {
+    const int w = width(), h = height();
+    QPainter p(this);
+    p.setPen(QPen(Qt::black));
+    p.setBrush(Qt::white);
+    p.drawRect(0, 0, w - 1, h - 1);
+    p.setPen(QPen(palette().color(QPalette::Button), 3));
+    p.drawLine(0, 0, w, h);
+    p.drawLine(w, 0, 0, h);
+    p.drawLine(w / 2, 0, w / 2, h);
+    QFont font = p.font();
+    font.setPointSize(30);
+    p.setFont(font);
+    p.setPen(QPen(Qt::blue));
+    p.setBrush(Qt::NoBrush);
+    const int far = 1 << 12;
+    p.drawText(QRect(w / 2 - 50, h / 2 - 40, far, far), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Setup"));
+    p.drawText(QRect(w / 2 - 25, h / 2, far, far), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("GL"));
+}
+
+void TSetupGL::mousePressEvent(QMouseEvent *event) {
+    if (OnMouseDown) {
+        const QPoint pos = event->position().toPoint();
+        OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
+    }
+}
+
+void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
+    if (OnMouseMove) {
+        const QPoint pos = event->position().toPoint();
+        OnMouseMove(this, Qt::NoButton, event->modifiers(), pos.x(), pos.y());
+    }
+}
+
+void TSetupGL::mouseReleaseEvent(QMouseEvent *event) {
+    if (OnMouseUp) {
+        const QPoint pos = event->position().toPoint();
+        OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
+    }
+}
+
+} // namespace morlaine
