@@ -1,0 +1,62 @@
+#include "ui/field_table.h"
+#include "ui/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morlaine {
+
+const FieldRow *FindField(std::string_view name) {
+    for (const FieldRow &row : FieldTable) {
+        if (name == row.Name)
+            return &row;
+    }
+    return nullptr;
+}
+
+int32_t FieldVariableSlot(const FieldRow &row, const PlotState &plot) {
+    if (row.Kind != FieldKind::Parameter)
+        return -1;
+    return row.SlotField != nullptr ? plot.*row.SlotField : row.FixedSlot;
+}
+
+double FieldValue(const FieldRow &row, const PlotState &plot) {
+    return row.Kind == FieldKind::Count ? plot.*row.Count : plot.*row.Real;
+}
+
+std::string FieldText(const FieldRow &row, const PlotState &plot) {
+    return row.Kind == FieldKind::Count ? FormatCount(plot.*row.Count) : FormatReal(plot.*row.Real);
+}
+
+int32_t CountFromValue(double value) {
+    if (std::isnan(value) || value < MinSegs)
+        return MinSegs;
+    if (value > MaxSegs)
+        return MaxSegs;
+    // The default rounding mode rounds an exact half to the even neighbour.
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+void StoreFieldValue(const FieldRow &row, PlotState &plot, double value) {
+    switch (row.Kind) {
+    case FieldKind::Real:
+        plot.*row.Real = value;
+        break;
+    case FieldKind::Count:
+        plot.*row.Count = CountFromValue(value);
+        break;
+    case FieldKind::Parameter:
+        plot.*row.Real = value;
+        SetVariable(FieldVariableSlot(row, plot), value);
+        break;
+    }
+}
+
+void KeepFieldInvariants(PlotState &plot) {
+    plot.Xsegs = std::clamp(plot.Xsegs, MinSegs, MaxSegs);
+    plot.Ysegs = std::clamp(plot.Ysegs, MinSegs, MaxSegs);
+    if (!(plot.Zscale >= 0))
+        plot.Zscale = 0;
+}
+
+} // namespace morlaine

@@ -1,0 +1,90 @@
+#include "ui/formula_box.h"
+#include "ui/labeled_edit.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace morlaine {
+
+TFormulaBox::TFormulaBox(QWidget *parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int /*removed*/, int added) {
+                lastInsertEnd_ = position + added;
+                lastAdded_ = added;
+            });
+    connect(document(), &QTextDocument::contentsChanged, this, &TFormulaBox::TrimToMaxLength);
+}
+
+void TFormulaBox::setMaxLength(int length) {
+    maxLength_ = length;
+    lastInsertEnd_ = lastAdded_ = document()->characterCount() - 1;
+    TrimToMaxLength();
+}
+
+// Whatever the last change inserted beyond the limit is taken out again at the end of the
+// insertion, so that the caret stays behind the part that was kept. Runs once the document
+// and its layout have taken the change.
+void TFormulaBox::TrimToMaxLength() {
+    if (trimming_)
+        return;
+    const int length = document()->characterCount() - 1; // without the final separator
+    const int excess = length - maxLength_;
+    if (excess <= 0)
+        return;
+    const int end = std::clamp(lastInsertEnd_, 0, length);
+    const int cut = std::min(excess, std::max(lastAdded_, 0));
+    trimming_ = true;
+    QTextCursor cursor(document());
+    if (cut > 0) {
+        cursor.setPosition(end - cut);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    if (document()->characterCount() - 1 > maxLength_) { // not made by the last insertion
+        cursor.setPosition(maxLength_);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    trimming_ = false;
+}
+
+void TFormulaBox::SetCaret(int position) {
+    QTextCursor cursor = textCursor();
+    const int end = document()->characterCount() - 1;
+    cursor.setPosition(std::clamp(position, 0, end));
+    setTextCursor(cursor);
+}
+
+int TFormulaBox::CaretPosition() const {
+    return textCursor().position();
+}
+
+void TFormulaBox::focusOutEvent(QFocusEvent *event) {
+    QPlainTextEdit::focusOutEvent(event);
+    if (OnExit && IsExitFocusReason(event->reason()))
+        OnExit(this);
+}
+
+void TFormulaBox::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if (OnKeyPress && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+            char key = 13;
+            OnKeyPress(this, key, mods == Qt::ShiftModifier);
+        }
+        event->accept(); // never a line break
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+} // namespace morlaine

@@ -1,0 +1,47 @@
+// The multi-line formula box: word wrap, no scroll bars, at most MaxLength characters
+// whatever way they come in (typed, pasted, dropped), and Enter never inserts a line
+// break: Enter and Shift+Enter go to the owner's key handler (key 13), which moves the
+// focus; a key left at 13 by the handler is swallowed all the same. Line breaks that come
+// in by pasting stay in the text.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+namespace morlaine {
+
+class TFormulaBox : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(int maxLength READ MaxLength WRITE setMaxLength)
+
+public:
+    using TNotifyEvent = std::function<void(QWidget *sender)>;
+    using TKeyPressEvent = std::function<void(QWidget *sender, char &key, bool shift)>;
+
+    explicit TFormulaBox(QWidget *parent = nullptr);
+
+    int MaxLength() const { return maxLength_; }
+    void setMaxLength(int length);
+
+    // Caret after the first `position` characters (at the end when past it), nothing
+    // selected.
+    void SetCaret(int position);
+    int CaretPosition() const;
+
+    TNotifyEvent OnExit;
+    TKeyPressEvent OnKeyPress;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void TrimToMaxLength();
+
+    int maxLength_ = 32767;
+    int lastInsertEnd_ = 0, lastAdded_ = 0;
+    bool trimming_ = false;
+};
+
+} // namespace morlaine

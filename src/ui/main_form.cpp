@@ -1,0 +1,463 @@
+#include "ui/main_form.h"
+
+#include "engine/eval.h"
+#include "glview/setup_gl.h"
+#include "render/scene.h"
+#include "ui/about_dialog.h"
+#include "ui/field_table.h"
+#include "ui/formula_box.h"
+#include "ui/labeled_edit.h"
+#include "ui/number_text.h"
+#include "ui/speed_button.h"
+#include "ui/status_line.h"
+#include "ui_main_form.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+
+#include <GL/gl.h>
+
+#include <string>
+
+namespace morlaine {
+
+namespace {
+
+QString FromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The About button's face: a small letter i in a blue disc, 20 x 20. The greyed image of
+// the disabled state is made by the icon itself.
+QIcon InformationIcon() {
+    QPixmap picture(20, 20);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 128), 1));
+    painter.setBrush(QColor(32, 96, 208));
+    painter.drawEllipse(QRectF(1.5, 1.5, 17, 17));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(8.5, 4, 3, 3));
+    painter.drawRect(QRectF(8.5, 8, 3, 8));
+    painter.end();
+    return QIcon(picture);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>()),
+      plot_(std::make_unique<PlotState>()) {
+    // The stored layout: the window's own settings, then the controls in stored order.
+    ui_->setupUi(this);
+    ui_->SpeedButton1->setIcon(InformationIcon());
+    ui_->SpeedButton1->setIconSize(QSize(20, 20));
+    setWindowIcon(InformationIcon());
+    ui_->Label1->adjustSize(); // labels are sized to their text
+    ui_->Label2->adjustSize();
+    for (const FieldRow &row : FieldTable)
+        Field(row.Name)->PlaceLabel();
+    CreateSetupGL();
+    WireEvents();
+    // Alignments applied as at load, so that sizes are sensible before the first show.
+    layout()->activate();
+    centralWidget()->layout()->activate();
+
+    // Reading complete: the view's load notification makes the context and raises OnInit,
+    // OnResize and a first draw; then the window's create event.
+    setupGL_->Loaded();
+    FormCreate(this);
+}
+
+TMainForm::~TMainForm() {
+    destroying_ = true;
+    // The view gives up its context while every window still exists.
+    setupGL_->ReleaseContext(this);
+}
+
+void TMainForm::CreateSetupGL() {
+    setupGL_ = new TSetupGL(this);
+    setupGL_->setObjectName(QStringLiteral("SetupGL"));
+    setupGL_->SetProfondeurCouleur(t24bits);
+    setupGL_->SetProfondeurTampon(t24bits);
+    setupGL_->SetProfondeurStencil(t16bits);
+    setupGL_->SetProfondeurAccum(t16bits);
+    setupGL_->UtiliserDoubleTampon = true;
+    setupGL_->UtiliserStencilTampon = false;
+    setupGL_->UtiliserAccumulationTampon = false;
+    setupGL_->FormatPixels = TFormatPixels{pxDoubleBuffer, pxDrawToWindow, pxSupportOpenGL};
+    // The view never takes the focus, so clicking it never ends an entry; it fills what
+    // the toolbar, the parameter panel and the status bar leave free, never less than 1
+    // pixel high.
+    setupGL_->setFocusPolicy(Qt::NoFocus);
+    setupGL_->setMinimumSize(1, 1);
+    setupGL_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui_->ViewRow->insertWidget(0, setupGL_, 1);
+}
+
+void TMainForm::WireEvents() {
+    setupGL_->OnInit = [this](TSetupGL *sender) { SetupGLInit(sender); };
+    setupGL_->OnResize = [this](TSetupGL *sender) { SetupGLResize(sender); };
+    setupGL_->OnDraw = [this](TSetupGL *sender) { SetupGLDraw(sender); };
+    setupGL_->OnMouseDown = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { SetupGLMouseDown(s, b, m, x, y); };
+    setupGL_->OnMouseMove = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { SetupGLMouseMove(s, b, m, x, y); };
+    setupGL_->OnMouseUp = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                 int y) { SetupGLMouseUp(s, b, m, x, y); };
+
+    const auto onClick = [this](QAbstractButton *button, void (TMainForm::*handler)(QObject *)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, handler] { (this->*handler)(button); });
+    };
+    onClick(ui_->SpeedButton1, &TMainForm::HelpAbout);
+    onClick(ui_->TexButton, &TMainForm::TexButtonClick);
+    onClick(ui_->FaceButton, &TMainForm::FaceButtonClick);
+    onClick(ui_->WireButton, &TMainForm::FaceButtonClick);
+    onClick(ui_->FaceWireButton, &TMainForm::FaceButtonClick);
+    onClick(ui_->LightButton, &TMainForm::LightButtonClick);
+    onClick(ui_->DynaChg, &TMainForm::DynaChgClick);
+    onClick(ui_->SpeedButton2, &TMainForm::SpeedButton2Click);
+    onClick(ui_->ResizeButton, &TMainForm::ResizeButtonClick);
+    connect(ui_->HelpAboutItem, &QAction::triggered, this,
+            [this] { HelpAbout(ui_->HelpAboutItem); });
+    connect(ui_->Quit1, &QAction::triggered, this, [this] { Quit1Click(ui_->Quit1); });
+
+    TFormulaBox *formula = ui_->Formula;
+    formula->OnExit = [this](QWidget *sender) { FormulaExit(sender); };
+    formula->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
+        KeyPress(sender, key, shift);
+    };
+    for (const FieldRow &row : FieldTable) {
+        TLabeledEdit *edit = Field(row.Name);
+        edit->OnExit = [this](QWidget *sender) { GUIvaluesChg(sender); };
+        edit->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
+            KeyPress(sender, key, shift);
+        };
+        edit->OnMouseDown = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { EditMouseDown(s, b, m, x, y); };
+        edit->OnMouseMove = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { EditMouseMove(s, b, m, x, y); };
+        edit->OnMouseUp = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                 int y) { EditMouseUp(s, b, m, x, y); };
+    }
+
+    // The toolbar is resized by the window's layout: its resize keeps DynaChg at its end.
+    ui_->SpeedBar->installEventFilter(this);
+}
+
+// ---- Controls ---------------------------------------------------------------------------
+
+TFormulaBox *TMainForm::Formula() const {
+    return ui_->Formula;
+}
+TStatusLine *TMainForm::StatusLine() const {
+    return ui_->StatusLine;
+}
+QWidget *TMainForm::SpeedBar() const {
+    return ui_->SpeedBar;
+}
+QWidget *TMainForm::Panel1() const {
+    return ui_->Panel1;
+}
+TSpeedButton *TMainForm::DynaChg() const {
+    return ui_->DynaChg;
+}
+
+TSpeedButton *TMainForm::Button(std::string_view name) const {
+    return ui_->SpeedBar->findChild<TSpeedButton *>(FromStd(name), Qt::FindDirectChildrenOnly);
+}
+
+TLabeledEdit *TMainForm::Field(std::string_view name) const {
+    return ui_->Panel1->findChild<TLabeledEdit *>(FromStd(name), Qt::FindDirectChildrenOnly);
+}
+
+const FieldRow *TMainForm::FieldOf(const QWidget *field) const {
+    if (field == nullptr || field->parentWidget() != ui_->Panel1)
+        return nullptr;
+    return FindField(field->objectName().toStdString());
+}
+
+void TMainForm::SetStatus(const QString &text) {
+    ui_->StatusLine->SetPanelText(0, text);
+}
+
+QString TMainForm::Status() const {
+    return ui_->StatusLine->PanelText(0);
+}
+
+// ---- Operations -------------------------------------------------------------------------
+
+void TMainForm::ComputeSurface() {
+    SetStatus(QStringLiteral("Computing..."));
+    const SampleResult result = SampleSurface(*plot_);
+    SetStatus(FromStd(StatusMessage(result.Status)));
+    SetupCamera();
+    setupGL_->Redraw();
+    ++sampleRuns_;
+}
+
+void TMainForm::RefreshFields() {
+    for (const FieldRow &row : FieldTable)
+        Field(row.Name)->setText(QString::fromStdString(FieldText(row, *plot_)));
+}
+
+void TMainForm::SetupCamera() {
+    if (!setupGL_->ContextReady())
+        return; // no context: nothing to project
+    morlaine::SetupCamera(*plot_, setupGL_->width(), setupGL_->height());
+}
+
+void TMainForm::AutoFitZ() {
+    // A degenerate fit (a constant surface, no valid sample) keeps the user's range.
+    FitZRange(*plot_);
+    RefreshFields();
+    SetupCamera();
+    setupGL_->Redraw();
+}
+
+void TMainForm::CreateAboutDialog() {
+    if (aboutDlg_ == nullptr) {
+        aboutDlg_ = new TaboutDlg(this);
+        aboutDlg_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+}
+
+// ---- Window events ----------------------------------------------------------------------
+
+void TMainForm::FormCreate(QObject * /*sender*/) {
+    ui_->Formula->setPlainText(
+        QString::fromLatin1(plot_->FormulaText.View().data(), plot_->FormulaText.Length));
+    CompileFormula(plot_->FormulaText.View(), plot_->Code);
+    plot_->DynamicChange = true;
+    FormResize(this);
+    RefreshFields();
+    ComputeSurface();
+}
+
+void TMainForm::FormPaint(QObject * /*sender*/) {
+    if (!destroying_)
+        setupGL_->Redraw();
+}
+
+void TMainForm::FormResize(QObject * /*sender*/) {
+    QWidget *button = ui_->DynaChg;
+    button->move(ui_->SpeedBar->width() - button->width() - 4, button->y());
+}
+
+void TMainForm::Quit1Click(QObject * /*sender*/) {
+    close();
+}
+
+void TMainForm::HelpAbout(QObject * /*sender*/) {
+    CreateAboutDialog();
+    aboutDlg_->show();
+    aboutDlg_->raise();
+    aboutDlg_->activateWindow();
+}
+
+bool TMainForm::event(QEvent *event) {
+    // Hints are shown as tooltips only; panel 0 belongs to the program's status texts.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == ui_->SpeedBar && event->type() == QEvent::Resize)
+        FormResize(this);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::paintEvent(QPaintEvent *event) {
+    QMainWindow::paintEvent(event);
+    // The toolkit also paints the window behind every repaint of a child control (a
+    // blinking caret, a pressed button); only a paint that reaches the view redraws it.
+    const QRect view(setupGL_->mapTo(this, QPoint(0, 0)), setupGL_->size());
+    if (event->region().intersects(view))
+        FormPaint(this);
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FormResize(this);
+}
+
+// ---- The view ---------------------------------------------------------------------------
+
+void TMainForm::SetupGLInit(TSetupGL * /*sender*/) {
+    SetupPlotDefaults(*plot_);
+    // The pointer warp tracker is initialised here once the drags exist.
+    ApplyFixedGLState();
+}
+
+void TMainForm::SetupGLResize(TSetupGL *sender) {
+    if (sender->height() == 0)
+        sender->resize(sender->width(), 1);
+    // The viewport is in device pixels; the aspect ratio is the same either way.
+    const qreal ratio = sender->devicePixelRatioF();
+    SetupViewport(qRound(sender->width() * ratio), qRound(sender->height() * ratio));
+    SetupCamera();
+}
+
+void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
+    morlaine::SetupGLDraw(*plot_);
+}
+
+// Orbit and zoom come with the pointer warp tracker.
+void TMainForm::SetupGLMouseDown(TSetupGL * /*sender*/, Qt::MouseButton /*button*/,
+                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+void TMainForm::SetupGLMouseMove(TSetupGL * /*sender*/, Qt::MouseButton /*button*/,
+                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+void TMainForm::SetupGLMouseUp(TSetupGL * /*sender*/, Qt::MouseButton /*button*/,
+                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+
+// ---- Formula and fields -----------------------------------------------------------------
+
+void TMainForm::TakeFocusBack(QWidget *control) {
+    returningFocus_ = true;
+    control->setFocus(Qt::OtherFocusReason);
+    returningFocus_ = false;
+}
+
+void TMainForm::FormulaExit(QWidget * /*sender*/) {
+    if (returningFocus_ || destroying_)
+        return;
+    TFormulaBox *box = ui_->Formula;
+    // One byte per character, so that the compiler's error position is a caret position;
+    // characters outside Latin-1 arrive as '?', which the compiler refuses.
+    const QByteArray text = box->toPlainText().left(MaxFormulaLength).toLatin1();
+    const std::string_view source(text.constData(), static_cast<size_t>(text.size()));
+    // Compiled aside: a failure leaves the formula in force untouched.
+    morlaine::Code scratch;
+    CompileFormula(source, scratch);
+    SetStatus(FromStd(StatusMessage(Engine.EvalStatus)));
+    if (Engine.EvalStatus == StatusOk) {
+        plot_->FormulaText.Assign(source);
+        plot_->Code = scratch;
+        ComputeSurface();
+    } else {
+        // The ordering stage records no position: its failures put the caret at the end
+        // rather than where an earlier failure left ErrorPosition.
+        const bool positioned =
+            Engine.EvalStatus != StatusCompileStack && Engine.EvalStatus != StatusPriority;
+        box->SetCaret(positioned ? Engine.ErrorPosition : MaxFormulaLength);
+        TakeFocusBack(box);
+    }
+}
+
+void TMainForm::GUIvaluesChg(QWidget *sender) {
+    if (returningFocus_ || destroying_)
+        return;
+    if (sender == nullptr || sender->metaObject() != &TLabeledEdit::staticMetaObject)
+        return;
+    const FieldRow *row = FieldOf(sender);
+    if (row == nullptr)
+        return;
+    auto *edit = static_cast<TLabeledEdit *>(sender);
+    const QByteArray text = edit->text().toUtf8();
+    double value = 0;
+    const bool accepted =
+        ReadNumber(std::string_view(text.constData(), static_cast<size_t>(text.size())), value);
+    if (accepted) {
+        StoreFieldValue(*row, *plot_, value);
+    } else {
+        SetStatus(QStringLiteral("enter numeric value"));
+        TakeFocusBack(edit);
+    }
+    KeepFieldInvariants(*plot_);
+    RefreshFields(); // on a refusal this shows the old value again
+    if (accepted)
+        ComputeSurface();
+}
+
+QWidget *TMainForm::NextInTabOrder(QWidget *from, bool backwards) const {
+    QWidget *candidate = from;
+    do {
+        candidate = backwards ? candidate->previousInFocusChain() : candidate->nextInFocusChain();
+        if (candidate == nullptr)
+            return nullptr;
+        if (candidate != from && candidate->window() == from->window() &&
+            (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && candidate->isEnabled() &&
+            candidate->isVisibleTo(from->window()) && candidate->focusProxy() == nullptr)
+            return candidate;
+    } while (candidate != from);
+    return nullptr;
+}
+
+void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
+    if (key != 13)
+        return;
+    if (QWidget *next = NextInTabOrder(sender, shift))
+        next->setFocus(shift ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    key = 0;
+}
+
+// Value scrubbing comes with the pointer warp tracker.
+void TMainForm::EditMouseDown(QWidget * /*sender*/, Qt::MouseButton /*button*/,
+                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+void TMainForm::EditMouseMove(QWidget * /*sender*/, Qt::MouseButton /*button*/,
+                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+void TMainForm::EditMouseUp(QWidget * /*sender*/, Qt::MouseButton /*button*/,
+                            Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+
+// ---- Toolbar ----------------------------------------------------------------------------
+
+void TMainForm::TexButtonClick(QObject * /*sender*/) {
+    plot_->ColourBands = !plot_->ColourBands;
+    if (setupGL_->ContextReady()) {
+        if (plot_->ColourBands)
+            glEnable(GL_TEXTURE_1D);
+        else
+            glDisable(GL_TEXTURE_1D);
+    }
+    setupGL_->Redraw();
+}
+
+void TMainForm::LightButtonClick(QObject * /*sender*/) {
+    plot_->Lighting = !plot_->Lighting;
+    if (setupGL_->ContextReady()) {
+        if (plot_->Lighting)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+    }
+    setupGL_->Redraw();
+}
+
+void TMainForm::FaceButtonClick(QObject *sender) {
+    const QString name = sender != nullptr ? sender->objectName() : QString();
+    if (name == QLatin1String("FaceButton")) {
+        plot_->ShowFaces = true;
+        plot_->ShowWires = false;
+    } else if (name == QLatin1String("FaceWireButton")) {
+        plot_->ShowFaces = true;
+        plot_->ShowWires = true;
+    } else if (name == QLatin1String("WireButton")) {
+        plot_->ShowFaces = false;
+        plot_->ShowWires = true;
+    }
+    setupGL_->Redraw();
+}
+
+void TMainForm::SpeedButton2Click(QObject * /*sender*/) {
+    plot_->DrawMethod = (plot_->DrawMethod + 1) % 2;
+    ui_->SpeedButton2->setText(QString::number(plot_->DrawMethod));
+    setupGL_->Redraw();
+}
+
+void TMainForm::DynaChgClick(QObject * /*sender*/) {
+    plot_->DynamicChange = !plot_->DynamicChange;
+}
+
+void TMainForm::ResizeButtonClick(QObject * /*sender*/) {
+    AutoFitZ();
+}
+
+} // namespace morlaine

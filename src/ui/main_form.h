@@ -1,0 +1,143 @@
+// The main window (module Main): owns the plot state, is built from its stored layout
+// (main_form.ui) plus the OpenGL view, and handles every window event on the one
+// user-interface thread, each handler running its work to the end.
+//
+// Construction, in order: the stored layout is read; the view SetupGL is created with its
+// stored settings and events; the view's Loaded() creates the context and raises OnInit
+// (SetupGLInit), OnResize (SetupGLResize) and a first draw (SetupGLDraw); then FormCreate.
+// The About dialog is created afterwards by CreateAboutDialog (the program start does it,
+// hidden), or on first use.
+#pragma once
+
+#include "plot/plot_state.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string_view>
+
+namespace Ui {
+class MainForm;
+}
+
+namespace morlaine {
+
+class TaboutDlg;
+class TFormulaBox;
+class TLabeledEdit;
+class TSetupGL;
+class TSpeedButton;
+class TStatusLine;
+struct FieldRow;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    TMainForm(const TMainForm &) = delete;
+    TMainForm &operator=(const TMainForm &) = delete;
+
+    // ---- The model ------------------------------------------------------------------
+    PlotState &Plot() { return *plot_; }
+    const PlotState &Plot() const { return *plot_; }
+
+    // ---- Controls by name -----------------------------------------------------------
+    TFormulaBox *Formula() const;
+    TStatusLine *StatusLine() const;
+    TSetupGL *SetupGL() const { return setupGL_; }
+    QWidget *SpeedBar() const;
+    QWidget *Panel1() const;
+    TSpeedButton *DynaChg() const;
+    // A toolbar button by object name (SpeedButton1, TexButton, ... DynaChg), or nullptr.
+    TSpeedButton *Button(std::string_view name) const;
+    // A numeric field by object name (XminEdit, ... DEdit), or nullptr. The plot value it
+    // maps to is in FieldTable (ui/field_table.h), found with FindField(name) or
+    // FieldOf(field).
+    TLabeledEdit *Field(std::string_view name) const;
+    const FieldRow *FieldOf(const QWidget *field) const;
+    TaboutDlg *AboutDialog() const { return aboutDlg_; }
+
+    // Status panel 0; each write replaces the whole text.
+    void SetStatus(const QString &text);
+    QString Status() const;
+
+    // Completed runs of ComputeSurface since construction.
+    int SampleRuns() const { return sampleRuns_; }
+
+    // ---- Operations -----------------------------------------------------------------
+    // "Computing...", sampling, status of the last sample, camera, redraw.
+    void ComputeSurface();
+    // Writes every field's text from the plot state (no exit events).
+    void RefreshFields();
+    // The projection from the plot's camera and ranges for the view's current size.
+    void SetupCamera();
+    // Fits the z range to the last sampling, then fields, camera and redraw.
+    void AutoFitZ();
+    // Makes the hidden About dialog, once.
+    void CreateAboutDialog();
+
+    // ---- Handlers named by the layout -----------------------------------------------
+    void FormCreate(QObject *sender);
+    void FormPaint(QObject *sender);
+    void FormResize(QObject *sender);
+    void Quit1Click(QObject *sender);
+    void HelpAbout(QObject *sender);
+
+    void SetupGLInit(TSetupGL *sender);
+    void SetupGLResize(TSetupGL *sender);
+    void SetupGLDraw(TSetupGL *sender);
+    // Pointer drags over the view; they come with the pointer warp tracker.
+    void SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                          int x, int y);
+    void SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                          int x, int y);
+    void SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                        int x, int y);
+
+    void FormulaExit(QWidget *sender);
+    void GUIvaluesChg(QWidget *sender);
+    // Enter (key 13) moves the focus to the next control of the tab order, Shift+Enter to
+    // the previous one, wrapping; the key is then set to 0.
+    void KeyPress(QWidget *sender, char &key, bool shift);
+    // Value drags over a field; they come with the pointer warp tracker.
+    void EditMouseDown(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y);
+    void EditMouseMove(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y);
+    void EditMouseUp(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                     int y);
+
+    void TexButtonClick(QObject *sender);
+    void LightButtonClick(QObject *sender);
+    void FaceButtonClick(QObject *sender);
+    void SpeedButton2Click(QObject *sender);
+    void DynaChgClick(QObject *sender);
+    void ResizeButtonClick(QObject *sender);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateSetupGL();
+    void WireEvents();
+    // Gives the focus back to a control whose exit was refused; the control the focus was
+    // going to does not see an exit of its own.
+    void TakeFocusBack(QWidget *control);
+    QWidget *NextInTabOrder(QWidget *from, bool backwards) const;
+
+    std::unique_ptr<Ui::MainForm> ui_;
+    std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack
+    TSetupGL *setupGL_ = nullptr;
+    TaboutDlg *aboutDlg_ = nullptr;
+    int sampleRuns_ = 0;
+    bool returningFocus_ = false;
+    bool destroying_ = false;
+};
+
+} // namespace morlaine

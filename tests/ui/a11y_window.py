@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""Reads the running Morlaine window through the accessibility bus, as a screen reader
+does: the fields are found by their labels and read, the toolbar buttons by their
+captions, the status panel by its text; then "Quit" is pressed through its accessible
+action and the program must end with exit code 0.
+
+Usage: dbus-run-session -- python3 a11y_window.py PATH/TO/morlaine   (needs a display)
+"""
+import os
+import subprocess
+import sys
+import time
+
+FIELDS = {
+    "Xmin": "   -10.000", "Xmax": "    10.000", "Ymin": "   -10.000", "Ymax": "    10.000",
+    "Zmin": "   -10.000", "Zmax": "    10.000", "Zscale": "     1.000",
+    "XnbrSegs": "       100", "YnbrSegs": "       100",
+    "U": "     5.000", "V": "     2.000", "W": "     1.000", "T": "     0.000",
+    "A": "     0.000", "B": "     0.000", "C": "     0.000", "D": "     0.000",
+}
+BUTTONS = {  # name -> description
+    "About": "About", "T": "1D Texture", "L": "Lighting", "F": "Solid", "W": "Wireframe",
+    "FW": "Solid and Wireframe", "0": "Draw Method", "X": "Resize",
+    "Dynamic change": "Dynamic change",
+}
+
+DOWN_AT_START = {"T", "F", "Dynamic change"}
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message, flush=True)
+
+
+def walk(node, out, depth=0):
+    if node is None or depth > 40:
+        return
+    out.append(node)
+    for i in range(node.childCount):
+        try:
+            walk(node.getChildAtIndex(i), out, depth + 1)
+        except Exception:  # a child that went away meanwhile
+            pass
+
+
+def find_app(pyatspi, deadline):
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name.lower() == "morlaine":
+                nodes = []
+                walk(app, nodes)
+                if any(n.name == "Xmin" for n in nodes):
+                    return app, nodes
+        time.sleep(0.3)
+    return None, []
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, -1)
+    except NotImplementedError:
+        return None
+
+
+def main():
+    program = sys.argv[1]
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               NO_AT_BRIDGE="0")
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    import pyatspi  # after the bus exists
+
+    app_process = subprocess.Popen([program], env=env)
+    try:
+        app, nodes = find_app(pyatspi, time.time() + 30)
+        check(app is not None, "the program appears on the accessibility bus")
+        if app is None:
+            return 1
+        roles = pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY
+        by_name = {}
+        for n in nodes:
+            by_name.setdefault(n.name, []).append(n)
+
+        for label, shown in FIELDS.items():
+            fields = [n for n in by_name.get(label, []) if n.getRole() in roles]
+            check(len(fields) == 1, "one field named %r (found %d)" % (label, len(fields)))
+            if fields:
+                check(text_of(fields[0]) == shown,
+                      "field %r reads %r, expected %r" % (label, text_of(fields[0]), shown))
+
+        formula = [n for n in by_name.get("F(x,y)=", []) if n.getRole() in roles]
+        check(len(formula) == 1, "the formula box is named by its label")
+        if formula:
+            check(text_of(formula[0]) == "cos(u*theta+v*sqrt(r)+w)",
+                  "formula box reads %r" % text_of(formula[0]))
+
+        # Push buttons, and the switches that stay down (check boxes to assistive technology).
+        BUTTON_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON,
+                        pyatspi.ROLE_CHECK_BOX)
+        for name, description in BUTTONS.items():
+            buttons = [n for n in by_name.get(name, [])
+                       if n.getRole() in BUTTON_ROLES]
+            check(len(buttons) == 1, "one button named %r (found %d)" % (name, len(buttons)))
+            if not buttons:
+                print("  roles seen for %r: %s" % (name, [n.getRoleName() for n in by_name.get(name, [])]))
+            if buttons:
+                check(buttons[0].description == description,
+                      "button %r described %r" % (name, buttons[0].description))
+                down = buttons[0].getState().contains(pyatspi.STATE_CHECKED)
+                check(down == (name in DOWN_AT_START),
+                      "button %r is %s at start" % (name, "down" if down else "up"))
+
+        check("OK." in by_name, "the status panel reads OK.")
+
+        frames = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"]
+        check(len(frames) == 1, "one main window titled Morlaine")
+        if frames:
+            extents = frames[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            check(extents.width >= 1200 and extents.height >= 900,
+                  "the window opens over the whole screen (%dx%d)" % (extents.width,
+                                                                      extents.height))
+
+        # The About dialog, opened by its button, does not keep the program from ending.
+        about = [n for n in by_name.get("About", []) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        if about:
+            about[0].queryAction().doAction(0)
+            deadline = time.time() + 10
+            dialogs = []
+            while time.time() < deadline and not dialogs:
+                time.sleep(0.3)
+                found = []
+                walk(app, found)
+                dialogs = [n for n in found if n.getRole() == pyatspi.ROLE_DIALOG and
+                           n.name == "About"]
+            check(len(dialogs) == 1, "the About button opens one dialog titled About")
+
+        quits = [n for n in by_name.get("Quit", []) if n.getRole() == pyatspi.ROLE_MENU_ITEM]
+        check(len(quits) == 1, "one menu item Quit")
+        if quits:
+            quits[0].queryAction().doAction(0)
+            try:
+                code = app_process.wait(timeout=20)
+                check(code == 0, "Quit ends the program with exit code 0 (got %d)" % code)
+            except subprocess.TimeoutExpired:
+                check(False, "Quit ends the program")
+    finally:
+        if app_process.poll() is None:
+            app_process.kill()
+            app_process.wait()
+        bus.terminate()
+        bus.wait()
+
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
