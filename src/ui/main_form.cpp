@@ -2,6 +2,7 @@
 
 #include "engine/eval.h"
 #include "glview/setup_gl.h"
+#include "input/drag_handlers.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
 #include "ui/field_table.h"
@@ -14,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -51,9 +53,41 @@ QIcon InformationIcon() {
 
 } // namespace
 
+// What the drag handlers need of the window: camera, view, resampling, the fields' texts
+// and the number text.
+class TMainForm::DragHost final : public TDragHost {
+public:
+    explicit DragHost(TMainForm &form) : Form(form) {}
+    virtual ~DragHost() = default;
+
+    void SetupCamera() override { Form.SetupCamera(); }
+    void Redraw() override { Form.SetupGL()->Redraw(); }
+    void ComputeSurface() override { Form.ComputeSurface(); }
+    bool FieldOf(const QWidget *widget, NumericField &field) const override {
+        const FieldRow *row = Form.FieldOf(widget);
+        return row != nullptr && NumericFieldByName(row->Name, field);
+    }
+    std::string FieldText(const QWidget *field) const override {
+        return static_cast<const QLineEdit *>(field)->text().toStdString();
+    }
+    void SetFieldText(QWidget *field, const std::string &text) override {
+        static_cast<QLineEdit *>(field)->setText(QString::fromStdString(text));
+    }
+    void RepaintField(QWidget *field) override { field->repaint(); }
+    std::string FormatReal(double value) const override { return morlaine::FormatReal(value); }
+    std::string FormatCount(int32_t value) const override { return morlaine::FormatCount(value); }
+    bool ReadNumber(std::string_view text, double &value) const override {
+        return morlaine::ReadNumber(text, value);
+    }
+
+private:
+    TMainForm &Form;
+};
+
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>()),
-      plot_(std::make_unique<PlotState>()) {
+      plot_(std::make_unique<PlotState>()), dragHost_(std::make_unique<DragHost>(*this)),
+      drags_(std::make_unique<TDragHandlers>(*plot_, PointerWarp, *dragHost_)) {
     // The stored layout: the window's own settings, then the controls in stored order.
     ui_->setupUi(this);
     ui_->SpeedButton1->setIcon(InformationIcon());
@@ -293,7 +327,7 @@ void TMainForm::resizeEvent(QResizeEvent *event) {
 
 void TMainForm::SetupGLInit(TSetupGL * /*sender*/) {
     SetupPlotDefaults(*plot_);
-    // The pointer warp tracker is initialised here once the drags exist.
+    PointerWarp.Init();
     ApplyFixedGLState();
 }
 
@@ -310,13 +344,18 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
 }
 
-// Orbit and zoom come with the pointer warp tracker.
-void TMainForm::SetupGLMouseDown(TSetupGL * /*sender*/, Qt::MouseButton /*button*/,
-                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
-void TMainForm::SetupGLMouseMove(TSetupGL * /*sender*/, Qt::MouseButton /*button*/,
-                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
-void TMainForm::SetupGLMouseUp(TSetupGL * /*sender*/, Qt::MouseButton /*button*/,
-                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
+                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
+    drags_->SetupGLMouseDown(sender, button);
+}
+void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton /*button*/,
+                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
+    drags_->SetupGLMouseMove(sender);
+}
+void TMainForm::SetupGLMouseUp(TSetupGL * /*sender*/, Qt::MouseButton button,
+                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
+    drags_->SetupGLMouseUp(button);
+}
 
 // ---- Formula and fields -----------------------------------------------------------------
 
@@ -399,13 +438,18 @@ void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
     key = 0;
 }
 
-// Value scrubbing comes with the pointer warp tracker.
-void TMainForm::EditMouseDown(QWidget * /*sender*/, Qt::MouseButton /*button*/,
-                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
-void TMainForm::EditMouseMove(QWidget * /*sender*/, Qt::MouseButton /*button*/,
-                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
-void TMainForm::EditMouseUp(QWidget * /*sender*/, Qt::MouseButton /*button*/,
-                            Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {}
+void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
+                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
+    drags_->EditMouseDown(sender, button);
+}
+void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton /*button*/,
+                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
+    drags_->EditMouseMove(sender);
+}
+void TMainForm::EditMouseUp(QWidget * /*sender*/, Qt::MouseButton button,
+                            Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
+    drags_->EditMouseUp(button);
+}
 
 // ---- Toolbar ----------------------------------------------------------------------------
 

@@ -9,6 +9,8 @@
 // hidden), or on first use.
 #pragma once
 
+#include "input/drag_handlers.h"
+#include "input/mouse_warp.h"
 #include "plot/plot_state.h"
 
 #include <QMainWindow>
@@ -59,6 +61,7 @@ public:
     TLabeledEdit *Field(std::string_view name) const;
     const FieldRow *FieldOf(const QWidget *field) const;
     TaboutDlg *AboutDialog() const { return aboutDlg_; }
+    const TMouseWarp &Tracker() const { return PointerWarp; }
 
     // Status panel 0; each write replaces the whole text.
     void SetStatus(const QString &text);
@@ -89,7 +92,7 @@ public:
     void SetupGLInit(TSetupGL *sender);
     void SetupGLResize(TSetupGL *sender);
     void SetupGLDraw(TSetupGL *sender);
-    // Pointer drags over the view; they come with the pointer warp tracker.
+    // Pointer drags over the view: left turns, right moves the eye, middle only redraws.
     void SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                           int x, int y);
     void SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -102,7 +105,7 @@ public:
     // Enter (key 13) moves the focus to the next control of the tab order, Shift+Enter to
     // the previous one, wrapping; the key is then set to 0.
     void KeyPress(QWidget *sender, char &key, bool shift);
-    // Value drags over a field; they come with the pointer warp tracker.
+    // Value drags over a field, up to raise and down to lower it.
     void EditMouseDown(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                        int y);
     void EditMouseMove(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
@@ -133,6 +136,11 @@ private:
 
     std::unique_ptr<Ui::MainForm> ui_;
     std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack
+    // The one pointer warp tracker, shared by view drags and field drags.
+    TMouseWarp PointerWarp{};
+    class DragHost;
+    std::unique_ptr<DragHost> dragHost_;
+    std::unique_ptr<TDragHandlers> drags_;
     TSetupGL *setupGL_ = nullptr;
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
