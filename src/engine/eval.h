@@ -46,6 +46,8 @@ void AddConstant(std::string_view name, double value);
 void SetVariable(int32_t slot, double value);
 // Current value of a slot (the evaluator reads the table directly; this is for callers).
 double VariableValue(int32_t slot);
+// Key of a slot without its trailing blanks ("theta", "a"); empty for a slot not in use.
+std::string_view VariableName(int32_t slot);
 
 // ---------------------------------------------------------------------------------------
 // Compiled code

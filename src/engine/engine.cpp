@@ -1,0 +1,127 @@
+#include "engine/eval.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace morlaine {
+
+EngineState Engine;
+
+namespace {
+
+// The key of a name: its first 7 characters, padded with blanks, A-Z folded to a-z.
+void MakeKey(std::string_view name, char (&key)[VariableKeyLength]) {
+    for (int i = 0; i < VariableKeyLength; ++i) {
+        char c = static_cast<size_t>(i) < name.size() ? name[static_cast<size_t>(i)] : ' ';
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        key[i] = c;
+    }
+}
+
+void AddEntry(std::string_view name, double value, bool readOnly) {
+    VariableTableData &table = Engine.VariableTable;
+    if (table.Count >= VariableCapacity || FindVariable(name) >= 0) {
+        return;
+    }
+    char key[VariableKeyLength];
+    MakeKey(name, key);
+    char *cell = table.Keys + table.Count * VariableKeyCell;
+    std::memcpy(cell, key, VariableKeyLength);
+    cell[VariableKeyLength] = ',';
+    cell[VariableKeyCell] = '\0';
+    table.Values[table.Count] = value;
+    table.ReadOnly[table.Count] = readOnly;
+    ++table.Count;
+}
+
+bool ValidSlot(int32_t slot) {
+    return slot >= 0 && slot < Engine.VariableTable.Count;
+}
+
+} // namespace
+
+int32_t FindVariable(std::string_view name) {
+    char key[VariableKeyLength];
+    MakeKey(name, key);
+    const VariableTableData &table = Engine.VariableTable;
+    for (int32_t slot = 0; slot < table.Count; ++slot) {
+        if (std::memcmp(table.Keys + slot * VariableKeyCell, key, VariableKeyLength) == 0) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void AddVariable(std::string_view name) {
+    AddEntry(name, 0.0, false);
+}
+
+void AddConstant(std::string_view name, double value) {
+    AddEntry(name, value, true);
+}
+
+void SetVariable(int32_t slot, double value) {
+    if (ValidSlot(slot) && !Engine.VariableTable.ReadOnly[slot]) {
+        Engine.VariableTable.Values[slot] = value;
+    }
+}
+
+double VariableValue(int32_t slot) {
+    return ValidSlot(slot) ? Engine.VariableTable.Values[slot] : std::nan("");
+}
+
+std::string_view VariableName(int32_t slot) {
+    if (!ValidSlot(slot)) {
+        return {};
+    }
+    std::string_view key(Engine.VariableTable.Keys + slot * VariableKeyCell, VariableKeyLength);
+    const size_t last = key.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : key.substr(0, last + 1);
+}
+
+std::string_view StatusMessage(int32_t code) {
+    switch (code) {
+    case StatusUnexpectedEnd:
+        return "Compilation: Fin inattendue.";
+    case StatusOk:
+        return "OK.";
+    case StatusUnknownCharacter:
+        return "Compilation: Caractere non reconnu.";
+    case StatusOperatorError:
+        return "Compilation: Erreur operateur.";
+    case StatusUnknownIdentifier:
+        return "Compilation: Identificateur inconnu.";
+    case StatusBadNumber:
+        return "Compilation: Erreur nombre mal forme.";
+    case StatusCompileStack:
+        return "Compilation: Erreur Pile.";
+    case StatusPriority:
+        return "Erreur de priorite.";
+    case StatusEvalStack:
+        return "Evaluation: Erreur pile.";
+    case StatusUndefined:
+        return "Evaluation: Fonction non definie.";
+    default:
+        return {};
+    }
+}
+
+void StartEngine() {
+    // The default environment masks every exception and rounds to nearest (on x86 it
+    // also sets the x87 unit to 64-bit precision); then no flag is left pending.
+    std::fesetenv(FE_DFL_ENV);
+    std::feclearexcept(FE_ALL_EXCEPT);
+
+    Engine = EngineState{};
+    for (const char *name : {"x", "y", "z", "t", "u", "v", "w"}) {
+        AddVariable(name);
+    }
+    AddConstant("pi", std::numbers::pi);
+    AddConstant("e", std::exp(1.0));
+}
+
+} // namespace morlaine

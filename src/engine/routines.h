@@ -1,0 +1,389 @@
+// The engine's 42 routines: the scalar maths of each one, and the routine table that gives
+// every routine its name, its operand count and the stack step that applies it.
+//
+// Each math function is pure: operands in, result out, and a domain error reported by
+// setting status to StatusUndefined (the function then returns the value the routine
+// leaves on the stack). Only rnd reads and advances a state, which it is handed.
+//
+// Numbers: transcendental values come from the double libm functions. A routine built of
+// several steps carries its intermediate arithmetic in `Extended` (the x87 80-bit format
+// on x86) and rounds once to double at the end.
+#pragma once
+
+#include "engine/eval.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+namespace morlaine {
+
+using Extended = long double;
+
+namespace math {
+
+inline constexpr Extended PiX = 3.14159265358979323846264338327950288L;
+inline constexpr Extended HalfPiX = PiX / 2;
+inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+// Beyond this magnitude a finite argument of sin and cos gives 0 (the x87 range of fsin).
+inline constexpr double TrigLimit = 0x1p63;
+// Integral exponents below this magnitude are raised by square-and-multiply.
+inline constexpr double PowerLoopLimit = 0x1p31;
+
+// Natural logarithm of a non-negative extended value, as accurate as the double libm
+// allows: near 1 the difference s - 1 is exact in Extended, so log1p keeps the digits
+// that rounding s to double first would lose; outside the double range the long double
+// logarithm is used (a rare path).
+inline double LogOfExtended(Extended s) {
+    if (s >= 0.5L && s <= 2.0L) {
+        return std::log1p(static_cast<double>(s - 1.0L));
+    }
+    if (s > static_cast<Extended>(DBL_MAX) || (s > 0.0L && s < static_cast<Extended>(DBL_MIN))) {
+        return static_cast<double>(std::log(s));
+    }
+    return std::log(static_cast<double>(s));
+}
+
+inline double Abs(double x, int32_t &) {
+    return std::fabs(x);
+}
+inline double Sqr(double x, int32_t &) {
+    return x * x;
+}
+
+inline double Sqrt(double x, int32_t &status) {
+    if (!(x >= 0.0)) {
+        status = StatusUndefined;
+        return x;
+    }
+    return std::sqrt(x);
+}
+
+inline double Int(double x, int32_t &) {
+    return std::trunc(x);
+}
+inline double Frac(double x, int32_t &) {
+    return x - std::trunc(x);
+}
+
+// Advances the generator and returns x * k / 65535 for its next k in 0..65534.
+inline double Rnd(double x, uint32_t &state) {
+    state = state * 134775813u + 1u;
+    const auto k = static_cast<uint32_t>((static_cast<uint64_t>(state) * 65535u) >> 32);
+    return static_cast<double>(static_cast<Extended>(x) * k / 65535.0L);
+}
+
+inline double Ln(double x, int32_t &status) {
+    if (!(x > 0.0)) {
+        status = StatusUndefined;
+        return x;
+    }
+    return std::log(x);
+}
+
+// ln x / ln 10 carried in extended precision is log10 x correctly rounded, which the
+// library's log10 gives (so log(1000) is 3, not the 2.9999999999999996 of a double
+// quotient).
+inline double Log(double x, int32_t &status) {
+    if (!(x > 0.0)) {
+        status = StatusUndefined;
+        return x;
+    }
+    return std::log10(x);
+}
+
+inline double Exp(double x, int32_t &) {
+    return std::exp(x);
+}
+
+// The hyperbolic functions take E = exp(x) as a double and combine E and 1/E.
+inline double Sh(double x, int32_t &) {
+    const Extended e = std::exp(x);
+    return static_cast<double>((e - 1.0L / e) / 2.0L);
+}
+
+inline double Ch(double x, int32_t &) {
+    const Extended e = std::exp(x);
+    return static_cast<double>((e + 1.0L / e) / 2.0L);
+}
+
+inline double Th(double x, int32_t &) {
+    const Extended e = std::exp(x);
+    return static_cast<double>((e - 1.0L / e) / (e + 1.0L / e));
+}
+
+inline double Coth(double x, int32_t &status) {
+    const double e = std::exp(x);
+    if (e == 1.0 || std::isnan(e)) {
+        status = StatusUndefined;
+        return x;
+    }
+    const Extended ex = e;
+    return static_cast<double>((ex + 1.0L / ex) / (ex - 1.0L / ex));
+}
+
+// ln |x + sqrt(x^2 + 1)|; for large negative x the sum cancels to 0 and the result is -inf.
+inline double Arsh(double x, int32_t &) {
+    const Extended xx = x;
+    return LogOfExtended(std::fabs(xx + std::sqrt(xx * xx + 1.0L)));
+}
+
+inline double Arch(double x, int32_t &status) {
+    if (!(x >= 1.0)) {
+        status = StatusUndefined;
+        return x;
+    }
+    const Extended xx = x;
+    return LogOfExtended(std::fabs(xx + std::sqrt(xx * xx - 1.0L)));
+}
+
+// 1/2 ln |(1 + x) / (1 - x)|, for arth and arcoth alike.
+inline double HalfLogRatio(double x) {
+    const Extended xx = x;
+    return 0.5 * LogOfExtended(std::fabs((1.0L + xx) / (1.0L - xx)));
+}
+
+inline double Arth(double x, int32_t &status) {
+    if (std::fabs(x) >= 1.0) {
+        status = StatusUndefined;
+        return x;
+    }
+    return HalfLogRatio(x);
+}
+
+inline double Arcoth(double x, int32_t &status) {
+    if (!(std::fabs(x) > 1.0)) {
+        status = StatusUndefined;
+        return x;
+    }
+    return HalfLogRatio(x);
+}
+
+inline double SinValue(double x) {
+    const double a = std::fabs(x);
+    if (a >= TrigLimit && a != std::numeric_limits<double>::infinity()) {
+        return 0.0;
+    }
+    return std::sin(x);
+}
+
+inline double CosValue(double x) {
+    const double a = std::fabs(x);
+    if (a >= TrigLimit && a != std::numeric_limits<double>::infinity()) {
+        return 0.0;
+    }
+    return std::cos(x);
+}
+
+inline double Sin(double x, int32_t &) {
+    return SinValue(x);
+}
+inline double Cos(double x, int32_t &) {
+    return CosValue(x);
+}
+
+inline double Tg(double x, int32_t &status) {
+    const double c = CosValue(x);
+    if (c == 0.0 || std::isnan(c)) {
+        status = StatusUndefined;
+        return x;
+    }
+    return SinValue(x) / c;
+}
+
+inline double Cotg(double x, int32_t &status) {
+    const double s = SinValue(x);
+    if (s == 0.0 || std::isnan(s)) {
+        status = StatusUndefined;
+        return x;
+    }
+    return CosValue(x) / s;
+}
+
+// arctan(x / sqrt(1 - x^2)) for |x| < 1, where 1 - x^2 is formed as (1 - x)(1 + x), which
+// extended precision holds without the cancellation of 1 - x*x near |x| = 1.
+inline double ArsinRatio(double x) {
+    const Extended xx = x;
+    return static_cast<double>(xx / std::sqrt((1.0L - xx) * (1.0L + xx)));
+}
+
+inline double Arsin(double x, int32_t &status) {
+    const double a = std::fabs(x);
+    if (a < 1.0) {
+        return std::atan(ArsinRatio(x));
+    }
+    if (a == 1.0) {
+        return static_cast<double>(x * HalfPiX);
+    }
+    if (a > 1.0) {
+        status = StatusUndefined;
+    }
+    return x; // |x| > 1 stays; a NaN passes through
+}
+
+// pi/2 - arctan(x / sqrt(1 - x^2)); for x > 0 that difference is arctan(sqrt(1 - x^2) / x),
+// which keeps its digits where the difference would cancel (x near 1).
+inline double Arcos(double x, int32_t &status) {
+    const double a = std::fabs(x);
+    if (a < 1.0) {
+        if (x > 0.0) {
+            const Extended xx = x;
+            return std::atan(static_cast<double>(std::sqrt((1.0L - xx) * (1.0L + xx)) / xx));
+        }
+        return static_cast<double>(HalfPiX - static_cast<Extended>(std::atan(ArsinRatio(x))));
+    }
+    if (a == 1.0) {
+        return static_cast<double>((1.0L - x) * HalfPiX);
+    }
+    if (a > 1.0) {
+        status = StatusUndefined;
+    }
+    return x;
+}
+
+inline double Artg(double x, int32_t &) {
+    return std::atan(x);
+}
+
+// arctan x + pi/2, so arcotg(1) = 3 pi / 4. For x < 0 the sum is -arctan(1/x), which
+// keeps its digits where the sum would cancel.
+inline double Arcotg(double x, int32_t &) {
+    if (x < 0.0) {
+        return -std::atan(1.0 / x);
+    }
+    return static_cast<double>(static_cast<Extended>(std::atan(x)) + HalfPiX);
+}
+
+inline double Sgn(double x, int32_t &) {
+    if (x > 0.0) {
+        return 1.0;
+    }
+    if (x < 0.0) {
+        return -1.0;
+    }
+    return 0.0;
+}
+
+// a to the power b. An integral b below 2^31 in magnitude is raised by square-and-multiply
+// with every product rounded to double; a larger, infinite or NaN b gets the IEEE pow
+// value. A non-integral b: exp(b ln a) for a > 0 (pow gives it correctly rounded, without
+// rounding the product b ln a first); 0 for a zero or NaN base; 1 and a domain error for a
+// negative base.
+inline double Power(double a, double b, int32_t &status) {
+    const double fraction = b - std::trunc(b); // NaN for an infinite or NaN b
+    if (fraction == 0.0 || std::isnan(fraction)) {
+        if (!(std::fabs(b) < PowerLoopLimit)) {
+            return std::pow(a, b);
+        }
+        if (b < 0.0) {
+            a = 1.0 / a;
+            b = -b;
+        }
+        auto n = static_cast<uint32_t>(b);
+        double r = 1.0;
+        while (n > 0) {
+            if ((n & 1u) != 0) {
+                r = r * a;
+            }
+            n /= 2;
+            a = a * a;
+        }
+        return r;
+    }
+    if (a > 0.0) {
+        return std::pow(a, b);
+    }
+    if (a < 0.0) {
+        status = StatusUndefined;
+        return 1.0;
+    }
+    return 0.0; // a zero or NaN base
+}
+
+inline double Multiply(double a, double b, int32_t &) {
+    return a * b;
+}
+
+inline double Divide(double a, double b, int32_t &status) {
+    if (b == 0.0 || std::isnan(b)) {
+        status = StatusUndefined;
+        return a;
+    }
+    return a / b;
+}
+
+inline double Add(double a, double b, int32_t &) {
+    return a + b;
+}
+inline double Subtract(double a, double b, int32_t &) {
+    return a - b;
+}
+
+// max(p, q) = p if p > q, otherwise q; min(p, q) = q if p >= q, otherwise p. With a NaN
+// operand the maximum is the second and the minimum the first operand.
+inline double MaxOf(double p, double q) {
+    return p > q ? p : q;
+}
+inline double MinOf(double p, double q) {
+    return p >= q ? q : p;
+}
+
+// | gives b if b > a, otherwise a; & gives a if b >= a, otherwise b.
+inline double Maximum(double a, double b, int32_t &) {
+    return MaxOf(b, a);
+}
+inline double Minimum(double a, double b, int32_t &) {
+    return MinOf(b, a);
+}
+
+inline double FuzzyXor(double a, double b, int32_t &) {
+    return MinOf(MaxOf(a, b), 1.0 - MinOf(a, b));
+}
+
+// Comparisons give 1 or 0; an unordered pair (a NaN operand) counts as equal, so =, >
+// and >= give 1 and <>, < and <= give 0.
+inline double Equal(double a, double b, int32_t &) {
+    return !(a < b || a > b) ? 1.0 : 0.0;
+}
+inline double Greater(double a, double b, int32_t &) {
+    return !(a <= b) ? 1.0 : 0.0;
+}
+inline double Less(double a, double b, int32_t &) {
+    return a < b ? 1.0 : 0.0;
+}
+inline double NotEqual(double a, double b, int32_t &) {
+    return (a < b || a > b) ? 1.0 : 0.0;
+}
+inline double GreaterEqual(double a, double b, int32_t &) {
+    return !(a < b) ? 1.0 : 0.0;
+}
+inline double LessEqual(double a, double b, int32_t &) {
+    return a <= b ? 1.0 : 0.0;
+}
+
+inline double Plus(double x, int32_t &) {
+    return x;
+}
+inline double Minus(double x, int32_t &) {
+    return -x;
+}
+
+} // namespace math
+
+// One stack step: operands points at the routine's first operand (x, or a with b after
+// it); the result replaces it. The evaluator has checked that the operands exist and
+// removes the consumed ones itself.
+using RoutineStep = void (*)(double *operands, int32_t &status);
+
+struct RoutineEntry {
+    std::string_view Name;
+    uint8_t Arity;
+    RoutineStep Run;
+};
+
+// Routines 0..41 in order; names 0..25 are the function names the compiler accepts.
+extern const RoutineEntry RoutineTable[RoutineCount];
+
+} // namespace morlaine

@@ -1,0 +1,101 @@
+// Helpers shared by the engine's tests: a fresh engine per test, compiling and evaluating
+// texts, code listings, and comparing doubles bit for bit or by units in the last place.
+#pragma once
+
+#include "engine/eval.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace morlaine::test {
+
+// The engine as the program has it after the main window's start-up: the six extra
+// variables registered, u = 5, v = 2, w = 1.
+inline void StartProgramEngine() {
+    StartEngine();
+    for (const char *name : {"r", "theta", "A", "B", "C", "D"}) {
+        AddVariable(name);
+    }
+    SetVariable(SlotU, 5.0);
+    SetVariable(SlotV, 2.0);
+    SetVariable(SlotW, 1.0);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartProgramEngine(); }
+};
+
+inline std::string NumberText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The items of a code as words separated by blanks: a variable by its name, a number by
+// its shortest text, a routine by its name ("x 1 (+) +").
+inline std::string Listing(const Code &code) {
+    std::string text;
+    for (int32_t i = 0; i < code.Count; ++i) {
+        const CodeItem &item = code.Items[i];
+        if (i > 0) {
+            text += ' ';
+        }
+        switch (item.Kind) {
+        case KindVariable:
+            text += VariableName(item.Index);
+            break;
+        case KindNumber:
+            text += NumberText(item.Value);
+            break;
+        case KindRoutine:
+            text += RoutineName(item.Index);
+            break;
+        default:
+            text += "<kind " + std::to_string(item.Kind) + ">";
+        }
+    }
+    return text;
+}
+
+struct Outcome {
+    double Value;
+    int32_t Status;
+};
+
+// Compiles a text that must compile, and evaluates it once.
+inline Outcome Evaluate(std::string_view text) {
+    Code code;
+    CompileFormula(text, code);
+    EXPECT_EQ(Engine.EvalStatus, StatusOk) << "compiling " << text;
+    const double value = EvaluateFormula(code);
+    return {value, Engine.EvalStatus};
+}
+
+// Equal bits, except that every NaN equals every NaN.
+inline bool SameDouble(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b);
+    }
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Distance in units in the last place between two finite doubles of any sign.
+inline uint64_t UlpDistance(double a, double b) {
+    auto ordered = [](double x) {
+        const auto bits = std::bit_cast<int64_t>(x);
+        return bits < 0 ? INT64_MIN - bits : bits;
+    };
+    const int64_t oa = ordered(a);
+    const int64_t ob = ordered(b);
+    return oa > ob ? static_cast<uint64_t>(oa) - static_cast<uint64_t>(ob)
+                   : static_cast<uint64_t>(ob) - static_cast<uint64_t>(oa);
+}
+
+} // namespace morlaine::test

@@ -1,0 +1,94 @@
+// libFuzzer target: compiles any byte string as a formula and evaluates what compiles,
+// with AddressSanitizer and UndefinedBehaviorSanitizer watching, and checks the engine's
+// invariants after each step.
+
+#include "engine/eval.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+using namespace morlaine;
+
+void Require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void StartOnce() {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
+    StartEngine();
+    for (const char *name : {"r", "theta", "A", "B", "C", "D"}) {
+        AddVariable(name);
+    }
+    SetVariable(SlotU, 5.0);
+    SetVariable(SlotV, 2.0);
+    SetVariable(SlotW, 1.0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    StartOnce();
+    // The first bytes, when present, pick the values of x and y, so that the routines
+    // also see NaNs, infinities and huge or tiny arguments.
+    if (size >= 17 && data[0] == '#') {
+        double x = 0.0;
+        double y = 0.0;
+        std::memcpy(&x, data + 1, sizeof x);
+        std::memcpy(&y, data + 9, sizeof y);
+        SetVariable(SlotX, x);
+        SetVariable(SlotY, y);
+        data += 17;
+        size -= 17;
+    }
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+
+    static Code code;
+    CompileFormula(text, code);
+    const int32_t status = Engine.EvalStatus;
+    Require(status >= StatusPriority && status <= StatusUnexpectedEnd);
+    Require(code.Count >= 0 && code.Count <= MaxCodeItems);
+    Require(!StatusMessage(status).empty());
+    if (status != StatusOk) {
+        const size_t length = size < MaxFormulaLength ? size : MaxFormulaLength;
+        Require(Engine.ErrorPosition >= 1 && Engine.ErrorPosition <= length + 1);
+        return 0;
+    }
+    for (int32_t i = 0; i < code.Count; ++i) {
+        const CodeItem &item = code.Items[i];
+        switch (item.Kind) {
+        case KindVariable:
+            Require(item.Index < Engine.VariableTable.Count);
+            break;
+        case KindNumber:
+            Require(item.Value >= 0.0);
+            break;
+        case KindRoutine:
+            Require(item.Index < RoutineCount);
+            break;
+        default:
+            Require(false);
+        }
+    }
+
+    const double value = EvaluateFormula(code);
+    const int32_t evalStatus = Engine.EvalStatus;
+    Require(evalStatus == StatusOk || evalStatus == StatusUndefined ||
+            evalStatus == StatusEvalStack);
+    Require(Engine.ValueStack.Count >= 0 && Engine.ValueStack.Count < ValueStackCapacity);
+    if (evalStatus == StatusEvalStack) {
+        Require(std::isnan(value));
+    }
+    return 0;
+}
