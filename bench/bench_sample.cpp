@@ -1,8 +1,9 @@
 // Sampling a 1024 x 1024 grid: the engine through SampleSurface, the same surface as
 // plain double C++ with scalar libm, and muparser in bulk mode (one column per bulk
 // call). All three use the sampler's grid arithmetic, store single-precision heights
-// and keep the same running statistics, on one thread. After the timings the program
-// prints one line per comparison, "ratio NAME VALUE", the engine's time over the other's.
+// and keep the same running statistics; the engine's sampler uses every core, the other
+// two one thread. After the timings the program prints one line per comparison,
+// "ratio NAME VALUE", the engine's wall-clock time over the other's.
 #include "engine/eval.h"
 #include "plot/plot_state.h"
 
@@ -195,8 +196,9 @@ BENCHMARK(BM_MuparserDefault)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
 BENCHMARK(BM_EngineXPlusY)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
 BENCHMARK(BM_NativeXPlusY)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
 
-// Keeps the processor time per grid of every run (one thread: its work, whatever else
-// the machine runs) while the console reporter prints as usual.
+// Keeps the wall-clock time per grid of every run while the console reporter prints as
+// usual (SampleSurface spreads the grid over every core: the processor time of the calling
+// thread would leave out the others' share).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
@@ -205,7 +207,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
     }

@@ -5,12 +5,18 @@
 // setting status to StatusUndefined (the function then returns the value the routine
 // leaves on the stack). Only rnd reads and advances a state, which it is handed.
 //
-// Numbers: transcendental values come from the double libm functions. A routine built of
+// Numbers: sin, cos, arctan, exp, ln and log10 come from the engine's maths kernel
+// (engine/math_kernel.h), which the block evaluator (engine/batch_eval.h) shares: a routine
+// that needs one of them is split into the kernel call and a "From" part that finishes the
+// result, and the block evaluator runs the kernel over a block and then the same "From"
+// part, so both give the very same bits. The other transcendental values (the logarithms
+// inside arsh .. arcoth, pow) come from the double libm functions. A routine built of
 // several steps carries its intermediate arithmetic in `Extended` (the x87 80-bit format
 // on x86) and rounds once to double at the end.
 #pragma once
 
 #include "engine/eval.h"
+#include "engine/math_kernel.h"
 
 #include <cfloat>
 #include <cmath>
@@ -75,53 +81,67 @@ inline double Rnd(double x, uint32_t &state) {
     return static_cast<double>(static_cast<Extended>(x) * k / 65535.0L);
 }
 
-inline double Ln(double x, int32_t &status) {
+// ln and log given the kernel's logarithm of x.
+inline double LogFrom(double x, double logValue, int32_t &status) {
     if (!(x > 0.0)) {
         status = StatusUndefined;
         return x;
     }
-    return std::log(x);
+    return logValue;
+}
+
+inline double Ln(double x, int32_t &status) {
+    return LogFrom(x, mathk::Log(x), status);
 }
 
 // ln x / ln 10 carried in extended precision is log10 x correctly rounded, which the
 // library's log10 gives (so log(1000) is 3, not the 2.9999999999999996 of a double
 // quotient).
 inline double Log(double x, int32_t &status) {
-    if (!(x > 0.0)) {
-        status = StatusUndefined;
-        return x;
-    }
-    return std::log10(x);
+    return LogFrom(x, mathk::Log10(x), status);
 }
 
 inline double Exp(double x, int32_t &) {
-    return std::exp(x);
+    return mathk::Exp(x);
 }
 
 // The hyperbolic functions take E = exp(x) as a double and combine E and 1/E.
-inline double Sh(double x, int32_t &) {
-    const Extended e = std::exp(x);
+inline double ShFrom(double expX) {
+    const Extended e = expX;
     return static_cast<double>((e - 1.0L / e) / 2.0L);
 }
 
-inline double Ch(double x, int32_t &) {
-    const Extended e = std::exp(x);
+inline double ChFrom(double expX) {
+    const Extended e = expX;
     return static_cast<double>((e + 1.0L / e) / 2.0L);
 }
 
-inline double Th(double x, int32_t &) {
-    const Extended e = std::exp(x);
+inline double ThFrom(double expX) {
+    const Extended e = expX;
     return static_cast<double>((e - 1.0L / e) / (e + 1.0L / e));
 }
 
-inline double Coth(double x, int32_t &status) {
-    const double e = std::exp(x);
+inline double CothFrom(double x, double expX, int32_t &status) {
+    const double e = expX;
     if (e == 1.0 || std::isnan(e)) {
         status = StatusUndefined;
         return x;
     }
     const Extended ex = e;
     return static_cast<double>((ex + 1.0L / ex) / (ex - 1.0L / ex));
+}
+
+inline double Sh(double x, int32_t &) {
+    return ShFrom(mathk::Exp(x));
+}
+inline double Ch(double x, int32_t &) {
+    return ChFrom(mathk::Exp(x));
+}
+inline double Th(double x, int32_t &) {
+    return ThFrom(mathk::Exp(x));
+}
+inline double Coth(double x, int32_t &status) {
+    return CothFrom(x, mathk::Exp(x), status);
 }
 
 // ln |x + sqrt(x^2 + 1)|; for large negative x the sum cancels to 0 and the result is -inf.
@@ -161,20 +181,21 @@ inline double Arcoth(double x, int32_t &status) {
     return HalfLogRatio(x);
 }
 
-inline double SinValue(double x) {
+// sin or cos of x given the kernel's value of it: 0 for a finite x beyond TrigLimit.
+inline double TrigFrom(double x, double kernelValue) {
     const double a = std::fabs(x);
     if (a >= TrigLimit && a != std::numeric_limits<double>::infinity()) {
         return 0.0;
     }
-    return std::sin(x);
+    return kernelValue;
+}
+
+inline double SinValue(double x) {
+    return TrigFrom(x, mathk::Sin(x));
 }
 
 inline double CosValue(double x) {
-    const double a = std::fabs(x);
-    if (a >= TrigLimit && a != std::numeric_limits<double>::infinity()) {
-        return 0.0;
-    }
-    return std::cos(x);
+    return TrigFrom(x, mathk::Cos(x));
 }
 
 inline double Sin(double x, int32_t &) {
@@ -184,22 +205,29 @@ inline double Cos(double x, int32_t &) {
     return CosValue(x);
 }
 
-inline double Tg(double x, int32_t &status) {
-    const double c = CosValue(x);
+// tg and cotg given s = SinValue(x) and c = CosValue(x).
+inline double TgFrom(double x, double s, double c, int32_t &status) {
     if (c == 0.0 || std::isnan(c)) {
         status = StatusUndefined;
         return x;
     }
-    return SinValue(x) / c;
+    return s / c;
 }
 
-inline double Cotg(double x, int32_t &status) {
-    const double s = SinValue(x);
+inline double CotgFrom(double x, double s, double c, int32_t &status) {
     if (s == 0.0 || std::isnan(s)) {
         status = StatusUndefined;
         return x;
     }
-    return CosValue(x) / s;
+    return c / s;
+}
+
+inline double Tg(double x, int32_t &status) {
+    return TgFrom(x, SinValue(x), CosValue(x), status);
+}
+
+inline double Cotg(double x, int32_t &status) {
+    return CotgFrom(x, SinValue(x), CosValue(x), status);
 }
 
 // arctan(x / sqrt(1 - x^2)) for |x| < 1, where 1 - x^2 is formed as (1 - x)(1 + x), which
@@ -209,10 +237,16 @@ inline double ArsinRatio(double x) {
     return static_cast<double>(xx / std::sqrt((1.0L - xx) * (1.0L + xx)));
 }
 
-inline double Arsin(double x, int32_t &status) {
+// The argument whose arctangent arsin takes (0 where it takes none), and arsin given the
+// kernel's arctangent of it.
+inline double ArsinAtanArgument(double x) {
+    return std::fabs(x) < 1.0 ? ArsinRatio(x) : 0.0;
+}
+
+inline double ArsinFrom(double x, double atanValue, int32_t &status) {
     const double a = std::fabs(x);
     if (a < 1.0) {
-        return std::atan(ArsinRatio(x));
+        return atanValue;
     }
     if (a == 1.0) {
         return static_cast<double>(x * HalfPiX);
@@ -224,15 +258,26 @@ inline double Arsin(double x, int32_t &status) {
 }
 
 // pi/2 - arctan(x / sqrt(1 - x^2)); for x > 0 that difference is arctan(sqrt(1 - x^2) / x),
-// which keeps its digits where the difference would cancel (x near 1).
-inline double Arcos(double x, int32_t &status) {
+// which keeps its digits where the difference would cancel (x near 1). The argument of
+// that arctangent (0 where none is taken), and arcos given the kernel's arctangent of it.
+inline double ArcosAtanArgument(double x) {
+    if (!(std::fabs(x) < 1.0)) {
+        return 0.0;
+    }
+    if (x > 0.0) {
+        const Extended xx = x;
+        return static_cast<double>(std::sqrt((1.0L - xx) * (1.0L + xx)) / xx);
+    }
+    return ArsinRatio(x);
+}
+
+inline double ArcosFrom(double x, double atanValue, int32_t &status) {
     const double a = std::fabs(x);
     if (a < 1.0) {
         if (x > 0.0) {
-            const Extended xx = x;
-            return std::atan(static_cast<double>(std::sqrt((1.0L - xx) * (1.0L + xx)) / xx));
+            return atanValue;
         }
-        return static_cast<double>(HalfPiX - static_cast<Extended>(std::atan(ArsinRatio(x))));
+        return static_cast<double>(HalfPiX - static_cast<Extended>(atanValue));
     }
     if (a == 1.0) {
         return static_cast<double>((1.0L - x) * HalfPiX);
@@ -243,17 +288,34 @@ inline double Arcos(double x, int32_t &status) {
     return x;
 }
 
+inline double Arsin(double x, int32_t &status) {
+    return ArsinFrom(x, mathk::Atan(ArsinAtanArgument(x)), status);
+}
+
+inline double Arcos(double x, int32_t &status) {
+    return ArcosFrom(x, mathk::Atan(ArcosAtanArgument(x)), status);
+}
+
 inline double Artg(double x, int32_t &) {
-    return std::atan(x);
+    return mathk::Atan(x);
 }
 
 // arctan x + pi/2, so arcotg(1) = 3 pi / 4. For x < 0 the sum is -arctan(1/x), which
-// keeps its digits where the sum would cancel.
-inline double Arcotg(double x, int32_t &) {
+// keeps its digits where the sum would cancel. The argument of that arctangent, and
+// arcotg given the kernel's arctangent of it.
+inline double ArcotgAtanArgument(double x) {
+    return x < 0.0 ? 1.0 / x : x;
+}
+
+inline double ArcotgFrom(double x, double atanValue) {
     if (x < 0.0) {
-        return -std::atan(1.0 / x);
+        return -atanValue;
     }
-    return static_cast<double>(static_cast<Extended>(std::atan(x)) + HalfPiX);
+    return static_cast<double>(static_cast<Extended>(atanValue) + HalfPiX);
+}
+
+inline double Arcotg(double x, int32_t &) {
+    return ArcotgFrom(x, mathk::Atan(ArcotgAtanArgument(x)));
 }
 
 inline double Sgn(double x, int32_t &) {
@@ -302,8 +364,10 @@ inline double Power(double a, double b, int32_t &status) {
     return 0.0; // a zero or NaN base
 }
 
+// + and * give the left operand's NaN when both are NaN (mathk::AddLeftNaN), whichever
+// way the compiler orders the operands of the commutative instruction.
 inline double Multiply(double a, double b, int32_t &) {
-    return a * b;
+    return mathk::MulLeftNaN(a, b);
 }
 
 inline double Divide(double a, double b, int32_t &status) {
@@ -315,7 +379,7 @@ inline double Divide(double a, double b, int32_t &status) {
 }
 
 inline double Add(double a, double b, int32_t &) {
-    return a + b;
+    return mathk::AddLeftNaN(a, b);
 }
 inline double Subtract(double a, double b, int32_t &) {
     return a - b;

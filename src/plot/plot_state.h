@@ -69,7 +69,9 @@ struct SampleResult {
 // and the average use the stored value. A failed sample is stored and enters the
 // extremes but not the average; a not-a-number sample is stored and enters neither.
 // With no counted sample HeightAvg is not a number. Requires Xsegs, Ysegs <= MaxSegs.
-// Allocates nothing.
+// Allocates nothing. The grid is evaluated in blocks on all cores; every result, the
+// statistics, RandomState and the variables afterwards are bit for bit those of the
+// point-by-point run in sampling order.
 SampleResult SampleSurface(PlotState &plot);
 
 // Fits Zscale, Zmin and Zmax to the statistics of the last sampling. Returns false and

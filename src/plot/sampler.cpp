@@ -2,12 +2,17 @@
 // grid in place and keeps its statistics in running form.
 #include "plot/plot_state.h"
 
+#include "engine/math_kernel.h"
+#include "plot/fast_sampler.h"
+
 #include <cassert>
 #include <cmath>
 
 namespace morlaine {
 
-SampleResult SampleSurface(PlotState &plot) {
+// The point-by-point sampler: the definition of the sampling, which SampleSurface (on
+// every core, plot/fast_sampler.cpp) reproduces bit for bit and the tests hold it to.
+SampleResult SampleSurfaceSequential(PlotState &plot) {
     // Writers keep the counts in range; beyond MaxSegs the loops would leave Heights.
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
 
@@ -30,9 +35,9 @@ SampleResult SampleSurface(PlotState &plot) {
         float *column = plot.Heights[i];
         for (int32_t j = 0; j <= ysegs; ++j) {
             const double y = ymin + (yspan * j) / ysegs;
-            const double r = std::sqrt(x * x + y * y);
+            const double r = std::sqrt(mathk::AddLeftNaN(x * x, y * y));
             // Measured from the y axis towards the x axis: 0 on +y, pi/2 on +x.
-            const double theta = std::atan2(x, y);
+            const double theta = mathk::Atan2(x, y);
             SetVariable(SlotY, y);
             SetVariable(varR, r);
             SetVariable(varTheta, theta);

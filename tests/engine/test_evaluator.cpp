@@ -278,16 +278,18 @@ double Atan(double x) {
 }
 
 // The hyperbolic routines combine E = exp(x) rounded to double, so they are checked away
-// from 0, where E - 1/E cancels by design.
+// from 0, where E - 1/E cancels by design. sin, cos, arctan, exp, ln and log10 come from the
+// engine's vector maths kernel (shared with the block evaluator), which is within 1 ulp
+// of the C library.
 const CrossCheck kCrossChecks[] = {
     {"abs", Abs, -50, 50, 0},
     {"sqr", Sqr, -50, 50, 0},
     {"sqrt", Sqrt, 0, 100, 0},
     {"int", Trunc, -20, 20, 0},
     {"frac", Frac, -20, 20, 0},
-    {"ln", Log, 0.001, 1000, 0},
-    {"log", Log10, 0.001, 1000, 0},
-    {"exp", Exp, -700, 700, 0},
+    {"ln", Log, 0.001, 1000, 1},
+    {"log", Log10, 0.001, 1000, 1},
+    {"exp", Exp, -700, 700, 1},
     {"sh", Sinh, 1, 30, 4},
     {"sh", Sinh, -30, -1, 4},
     {"ch", Cosh, -30, 30, 4},
@@ -301,13 +303,13 @@ const CrossCheck kCrossChecks[] = {
     {"arth", Atanh, -0.999, 0.999, 4},
     {"arcoth", Acoth, 1.001, 1000, 4},
     {"arcoth", Acoth, -1000, -1.001, 4},
-    {"sin", Sin, -100, 100, 0},
-    {"cos", Cos, -100, 100, 0},
+    {"sin", Sin, -100, 100, 1},
+    {"cos", Cos, -100, 100, 1},
     {"tg", Tan, -1.5, 1.5, 2},
     {"cotg", Cot, 0.05, 3.1, 2},
     {"arsin", Asin, -0.999, 0.999, 2},
     {"arcos", Acos, -0.999, 0.999, 2},
-    {"artg", Atan, -100, 100, 0},
+    {"artg", Atan, -100, 100, 1},
     {"arcotg", Arcotg, -100, 100, 1},
     {"sgn", Sgn, -3, 3, 0},
 };

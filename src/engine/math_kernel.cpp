@@ -1,0 +1,292 @@
+// Vector maths from SLEEF, one instruction set chosen at run time. Each wrapper below is
+// compiled for its own instruction set (target attribute), so the library as a whole
+// still runs on any x86-64: only the wrappers of the chosen set are ever called.
+#include "engine/math_kernel.h"
+
+#include <immintrin.h>
+#include <sleef.h>
+
+namespace morlaine::mathk {
+namespace {
+
+using Unary = void (*)(const double *, double *, std::size_t);
+using Binary = void (*)(const double *, const double *, double *, std::size_t);
+
+struct Table {
+    Isa Level;
+    Unary Sin, Cos, Atan, Exp, Log, Log10;
+    Binary Atan2;
+};
+
+// A short tail is run as a whole vector padded with zeros; each lane is computed on its
+// own, so the padding has no effect on the lanes kept.
+// The reduction class of a sine or cosine argument (a NaN is in the last class).
+inline int TrigClass(double v) {
+    const double a = v < 0 ? -v : v;
+    return a < 15.0 ? 0 : (a < 1e14 ? 1 : 2);
+}
+
+// SLEEF declares its wider functions only when the compiler targets their instruction
+// set; they are declared here for the wrappers, which alone are compiled for it.
+#define MORLAINE_DECLARE(SUFFIX, TARGET, WIDTH, VEC)                                               \
+    extern "C" {                                                                                   \
+    __attribute__((target(TARGET))) VEC Sleef_sind##WIDTH##_u10##SUFFIX(VEC);                      \
+    __attribute__((target(TARGET))) VEC Sleef_cosd##WIDTH##_u10##SUFFIX(VEC);                      \
+    __attribute__((target(TARGET))) VEC Sleef_atand##WIDTH##_u10##SUFFIX(VEC);                     \
+    __attribute__((target(TARGET))) VEC Sleef_expd##WIDTH##_u10##SUFFIX(VEC);                      \
+    __attribute__((target(TARGET))) VEC Sleef_logd##WIDTH##_u10##SUFFIX(VEC);                      \
+    __attribute__((target(TARGET))) VEC Sleef_log10d##WIDTH##_u10##SUFFIX(VEC);                    \
+    __attribute__((target(TARGET))) VEC Sleef_atan2d##WIDTH##_u35##SUFFIX(VEC, VEC);               \
+    }
+
+// A short tail is run as a whole vector padded with zeros; each lane is computed on its
+// own, so the padding has no effect on the lanes kept.
+#define MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, FN)                                     \
+    __attribute__((target(TARGET))) void FN##SUFFIX(const double *x, double *out, std::size_t n) { \
+        std::size_t i = 0;                                                                         \
+        for (; i + WIDTH <= n; i += WIDTH) {                                                       \
+            STORE(out + i, Sleef_##FN##d##WIDTH##_u10##SUFFIX(LOAD(x + i)));                       \
+        }                                                                                          \
+        if (i < n) {                                                                               \
+            alignas(64) double t[WIDTH] = {};                                                      \
+            __builtin_memcpy(t, x + i, (n - i) * sizeof(double));                                  \
+            STORE(t, Sleef_##FN##d##WIDTH##_u10##SUFFIX(LOAD(t)));                                 \
+            __builtin_memcpy(out + i, t, (n - i) * sizeof(double));                                \
+        }                                                                                          \
+    }
+
+// SLEEF's sine and cosine pick their argument reduction for the whole vector: the cheap one
+// when every lane is below 15 in magnitude, a wider one when every lane is below 1e14, the
+// full one otherwise; the three can differ in the last bit. So that a value's result does
+// not depend on its neighbours, lanes of different classes are computed apart, each with
+// the others zeroed (class 0, which never changes the choice): exactly what the value
+// gets alone in a block of one.
+#define MORLAINE_TRIG(SUFFIX, TARGET, WIDTH, LOAD, STORE, FN)                                      \
+    __attribute__((target(TARGET))) void FN##SUFFIX(const double *x, double *out, std::size_t n) { \
+        std::size_t i = 0;                                                                         \
+        for (; i + WIDTH <= n; i += WIDTH) {                                                       \
+            if (OneTrigClass##SUFFIX(x + i)) {                                                     \
+                STORE(out + i, Sleef_##FN##d##WIDTH##_u10##SUFFIX(LOAD(x + i)));                   \
+            } else {                                                                               \
+                FN##SUFFIX##Mixed(x + i, out + i, WIDTH);                                          \
+            }                                                                                      \
+        }                                                                                          \
+        if (i < n) {                                                                               \
+            FN##SUFFIX##Mixed(x + i, out + i, n - i);                                              \
+        }                                                                                          \
+    }
+
+// m <= WIDTH values of several classes (or a short tail): each class on its own.
+#define MORLAINE_TRIG_MIXED(SUFFIX, TARGET, WIDTH, LOAD, STORE, FN)                                \
+    __attribute__((target(TARGET))) void FN##SUFFIX##Mixed(const double *x, double *out,           \
+                                                           std::size_t m) {                        \
+        int cls[WIDTH] = {};                                                                       \
+        unsigned present = 0;                                                                      \
+        for (std::size_t k = 0; k < m; ++k) {                                                      \
+            cls[k] = TrigClass(x[k]);                                                              \
+            present |= 1u << cls[k];                                                               \
+        }                                                                                          \
+        alignas(64) double r[WIDTH] = {};                                                          \
+        for (int c = 0; c < 3; ++c) {                                                              \
+            if ((present & (1u << c)) == 0) {                                                      \
+                continue;                                                                          \
+            }                                                                                      \
+            alignas(64) double u[WIDTH] = {};                                                      \
+            for (std::size_t k = 0; k < m; ++k) {                                                  \
+                u[k] = cls[k] == c ? x[k] : 0.0;                                                   \
+            }                                                                                      \
+            STORE(u, Sleef_##FN##d##WIDTH##_u10##SUFFIX(LOAD(u)));                                 \
+            for (std::size_t k = 0; k < m; ++k) {                                                  \
+                r[k] = cls[k] == c ? u[k] : r[k];                                                  \
+            }                                                                                      \
+        }                                                                                          \
+        __builtin_memcpy(out, r, m * sizeof(double));                                              \
+    }
+
+#define MORLAINE_BINARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, FN)                                    \
+    __attribute__((target(TARGET))) void FN##SUFFIX(const double *a, const double *b, double *out, \
+                                                    std::size_t n) {                               \
+        std::size_t i = 0;                                                                         \
+        for (; i + WIDTH <= n; i += WIDTH) {                                                       \
+            STORE(out + i, Sleef_##FN##d##WIDTH##_u35##SUFFIX(LOAD(a + i), LOAD(b + i)));          \
+        }                                                                                          \
+        if (i < n) {                                                                               \
+            alignas(64) double ta[WIDTH] = {};                                                     \
+            alignas(64) double tb[WIDTH] = {};                                                     \
+            __builtin_memcpy(ta, a + i, (n - i) * sizeof(double));                                 \
+            __builtin_memcpy(tb, b + i, (n - i) * sizeof(double));                                 \
+            STORE(ta, Sleef_##FN##d##WIDTH##_u35##SUFFIX(LOAD(ta), LOAD(tb)));                     \
+            __builtin_memcpy(out + i, ta, (n - i) * sizeof(double));                               \
+        }                                                                                          \
+    }
+
+#define MORLAINE_ISA(SUFFIX, TARGET, WIDTH, VEC, LOAD, STORE)                                      \
+    MORLAINE_DECLARE(SUFFIX, TARGET, WIDTH, VEC)                                                   \
+    MORLAINE_TRIG_MIXED(SUFFIX, TARGET, WIDTH, LOAD, STORE, sin)                                   \
+    MORLAINE_TRIG_MIXED(SUFFIX, TARGET, WIDTH, LOAD, STORE, cos)                                   \
+    MORLAINE_TRIG(SUFFIX, TARGET, WIDTH, LOAD, STORE, sin)                                         \
+    MORLAINE_TRIG(SUFFIX, TARGET, WIDTH, LOAD, STORE, cos)                                         \
+    MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, atan)                                       \
+    MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, exp)                                        \
+    MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, log)                                        \
+    MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, log10)                                      \
+    MORLAINE_BINARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, atan2)                                     \
+    constexpr Table Table_##SUFFIX = {Isa::Sse2,   sin##SUFFIX, cos##SUFFIX,   atan##SUFFIX,       \
+                                      exp##SUFFIX, log##SUFFIX, log10##SUFFIX, atan2##SUFFIX};
+
+// True when the WIDTH values at x are all of one reduction class.
+__attribute__((target("sse2"))) inline bool OneTrigClasssse2(const double *x) {
+    const __m128d a = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_loadu_pd(x));
+    const int below15 = _mm_movemask_pd(_mm_cmplt_pd(a, _mm_set1_pd(15.0)));
+    const int belowMax = _mm_movemask_pd(_mm_cmplt_pd(a, _mm_set1_pd(1e14)));
+    return below15 == 3 || belowMax == 0 || (below15 == 0 && belowMax == 3);
+}
+
+__attribute__((target("avx2,fma"))) inline bool OneTrigClassavx2(const double *x) {
+    const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_loadu_pd(x));
+    const int below15 = _mm256_movemask_pd(_mm256_cmp_pd(a, _mm256_set1_pd(15.0), _CMP_LT_OQ));
+    const int belowMax = _mm256_movemask_pd(_mm256_cmp_pd(a, _mm256_set1_pd(1e14), _CMP_LT_OQ));
+    return below15 == 15 || belowMax == 0 || (below15 == 0 && belowMax == 15);
+}
+
+__attribute__((target("avx512f"))) inline bool OneTrigClassavx512f(const double *x) {
+    const __m512d a = _mm512_abs_pd(_mm512_loadu_pd(x));
+    const unsigned below15 = _mm512_cmp_pd_mask(a, _mm512_set1_pd(15.0), _CMP_LT_OQ);
+    const unsigned belowMax = _mm512_cmp_pd_mask(a, _mm512_set1_pd(1e14), _CMP_LT_OQ);
+    return below15 == 255 || belowMax == 0 || (below15 == 0 && belowMax == 255);
+}
+
+// SSE2 is part of x86-64: the sleef.h declarations serve.
+#define MORLAINE_DECLARE_NOTHING(SUFFIX, TARGET, WIDTH, VEC)
+#pragma push_macro("MORLAINE_DECLARE")
+#undef MORLAINE_DECLARE
+#define MORLAINE_DECLARE MORLAINE_DECLARE_NOTHING
+MORLAINE_ISA(sse2, "sse2", 2, __m128d, _mm_loadu_pd, _mm_storeu_pd)
+#undef MORLAINE_DECLARE
+#pragma pop_macro("MORLAINE_DECLARE")
+
+MORLAINE_ISA(avx2, "avx2,fma", 4, __m256d, _mm256_loadu_pd, _mm256_storeu_pd)
+
+MORLAINE_ISA(avx512f, "avx512f", 8, __m512d, _mm512_loadu_pd, _mm512_storeu_pd)
+
+#undef MORLAINE_ISA
+#undef MORLAINE_BINARY
+#undef MORLAINE_TRIG
+#undef MORLAINE_TRIG_MIXED
+#undef MORLAINE_DECLARE_NOTHING
+#undef MORLAINE_DECLARE
+#undef MORLAINE_UNARY
+
+Table TableFor(Isa isa) {
+    Table t = Table_sse2;
+    if (isa == Isa::Avx2) {
+        t = Table_avx2;
+    } else if (isa == Isa::Avx512) {
+        t = Table_avx512f;
+    }
+    t.Level = isa;
+    return t;
+}
+
+bool Supports(Isa isa) {
+    __builtin_cpu_init();
+    switch (isa) {
+    case Isa::Avx512:
+        return __builtin_cpu_supports("avx512f");
+    case Isa::Avx2:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case Isa::Sse2:
+        return true;
+    }
+    return false;
+}
+
+Isa Detect() {
+    if (Supports(Isa::Avx512)) {
+        return Isa::Avx512;
+    }
+    if (Supports(Isa::Avx2)) {
+        return Isa::Avx2;
+    }
+    return Isa::Sse2;
+}
+
+// Chosen once, on first use (also when first used from another static initialiser).
+Table &Current() {
+    static Table table = TableFor(Detect());
+    return table;
+}
+
+} // namespace
+
+Isa CurrentIsa() {
+    return Current().Level;
+}
+
+Isa BestIsa() {
+    return Detect();
+}
+
+const char *IsaName(Isa isa) {
+    switch (isa) {
+    case Isa::Avx512:
+        return "avx512f";
+    case Isa::Avx2:
+        return "avx2";
+    case Isa::Sse2:
+        return "sse2";
+    }
+    return "?";
+}
+
+bool UseIsa(Isa isa) {
+    if (!Supports(isa)) {
+        return false;
+    }
+    Current() = TableFor(isa);
+    return true;
+}
+
+void SinBlock(const double *x, double *out, std::size_t n) {
+    Current().Sin(x, out, n);
+}
+void CosBlock(const double *x, double *out, std::size_t n) {
+    Current().Cos(x, out, n);
+}
+void AtanBlock(const double *x, double *out, std::size_t n) {
+    Current().Atan(x, out, n);
+}
+void ExpBlock(const double *x, double *out, std::size_t n) {
+    Current().Exp(x, out, n);
+}
+void LogBlock(const double *x, double *out, std::size_t n) {
+    Current().Log(x, out, n);
+}
+void Log10Block(const double *x, double *out, std::size_t n) {
+    Current().Log10(x, out, n);
+}
+void Atan2Block(const double *y, const double *x, double *out, std::size_t n) {
+    Current().Atan2(y, x, out, n);
+}
+
+#define MORLAINE_SCALAR(NAME)                                                                      \
+    double NAME(double x) {                                                                        \
+        double r;                                                                                  \
+        NAME##Block(&x, &r, 1);                                                                    \
+        return r;                                                                                  \
+    }
+MORLAINE_SCALAR(Sin)
+MORLAINE_SCALAR(Cos)
+MORLAINE_SCALAR(Atan)
+MORLAINE_SCALAR(Exp)
+MORLAINE_SCALAR(Log)
+MORLAINE_SCALAR(Log10)
+#undef MORLAINE_SCALAR
+
+double Atan2(double y, double x) {
+    double r;
+    Atan2Block(&y, &x, &r, 1);
+    return r;
+}
+
+} // namespace morlaine::mathk

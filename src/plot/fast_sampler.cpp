@@ -1,0 +1,451 @@
+#include "plot/fast_sampler.h"
+
+#include "engine/batch_eval.h"
+#include "engine/math_kernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cfenv>
+#include <cmath>
+#include <emmintrin.h>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace morlaine {
+namespace {
+
+// Below this many points one thread does the whole grid: waking another costs more.
+inline constexpr int64_t ParallelMinPoints = 4096;
+inline constexpr int MaxThreads = 8;
+// Columns are dealt out in chunks of about this many points.
+inline constexpr int32_t ChunkPoints = 8192;
+
+// Where each variable's value comes from during the sampling: the sampler writes x once
+// per column and y, r, theta for every point, through SetVariable in that order, so a
+// slot holds the last of these writes that reached it (a read-only or unknown slot takes
+// none) or, failing them, its value in the table.
+enum class Source : uint8_t { Table, X, Y, R, Theta };
+
+struct Job {
+    BatchPlan Plan;
+    Source Sources[VariableCapacity];
+    double TableValues[VariableCapacity];
+    bool NeedR = false, NeedTheta = false;
+    double Xmin = 0, Xspan = 0;
+    int32_t Xsegs = 0, Rows = 0;
+    double Y[GridSize];
+    uint32_t RandomStart = 0;
+    PlotState *Plot = nullptr;
+    // Heights of the samples that enter the average (0 for the others), in sampling order.
+    float Contribution[GridSize * GridSize];
+    // The columns are dealt out in chunks, in order, to whichever thread asks next; the
+    // caller's thread sums the finished chunks in order between its own.
+    int32_t ChunkColumns = 1, ChunkCount = 0;
+    std::atomic<int32_t> NextChunk{0};
+    std::atomic<uint8_t> ChunkDone[GridSize];
+    int32_t LastStatus = 0; // of the last grid point, written by the thread that sampled it
+};
+
+// One thread's running extremes (lane by lane) and count.
+struct Extremes {
+    __m128d MaxLanes[2], MinLanes[2];
+    int32_t Count = 0;
+
+    Extremes() {
+        MaxLanes[0] = MaxLanes[1] = _mm_set1_pd(-1e30);
+        MinLanes[0] = MinLanes[1] = _mm_set1_pd(1e30);
+    }
+
+    // Folds the lanes into max and min with the sampler's tests.
+    void Fold(double &max, double &min) const {
+        alignas(16) double lanes[8];
+        _mm_store_pd(lanes, MaxLanes[0]);
+        _mm_store_pd(lanes + 2, MaxLanes[1]);
+        _mm_store_pd(lanes + 4, MinLanes[0]);
+        _mm_store_pd(lanes + 6, MinLanes[1]);
+        for (int l = 0; l < 4; ++l) {
+            max = lanes[l] > max ? lanes[l] : max;
+            min = lanes[4 + l] < min ? lanes[4 + l] : min;
+        }
+    }
+};
+
+struct Scratch {
+    BatchWorkspace Work;
+    alignas(64) double X[BatchBlockSize];
+    alignas(64) double R[BatchBlockSize];
+    alignas(64) double Theta[BatchBlockSize];
+    alignas(64) double Values[BatchBlockSize];
+    int8_t Status[BatchBlockSize];
+    BatchVariables Variables;
+};
+
+// Columns [first, last) of the grid: heights, contributions to the average, extremes.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
+    __m128d maxLanes[2] = {ex.MaxLanes[0], ex.MaxLanes[1]};
+    __m128d minLanes[2] = {ex.MinLanes[0], ex.MinLanes[1]};
+    BatchVariables &vars = s.Variables;
+    for (int slot = 0; slot < VariableCapacity; ++slot) {
+        vars.Arrays[slot] = nullptr;
+        vars.Scalars[slot] = job.TableValues[slot];
+    }
+    const int32_t rows = job.Rows;
+    for (int32_t i = first; i < last; ++i) {
+        const double x = job.Xmin + (job.Xspan * i) / job.Xsegs;
+        float *column = job.Plot->Heights[i];
+        for (int32_t j0 = 0; j0 < rows; j0 += BatchBlockSize) {
+            const int n = std::min<int32_t>(BatchBlockSize, rows - j0);
+            const double *y = job.Y + j0;
+            if (job.NeedR) {
+                const double xx = x * x;
+                for (int t = 0; t < n; ++t) {
+                    s.R[t] = std::sqrt(mathk::AddLeftNaN(xx, y[t] * y[t]));
+                }
+            }
+            if (job.NeedTheta) {
+                std::fill_n(s.X, n, x);
+                mathk::Atan2Block(s.X, y, s.Theta, static_cast<std::size_t>(n));
+            }
+            for (int slot = 0; slot < VariableCapacity; ++slot) {
+                switch (job.Sources[slot]) {
+                case Source::Table:
+                    break;
+                case Source::X:
+                    vars.Scalars[slot] = x;
+                    break;
+                case Source::Y:
+                    vars.Arrays[slot] = y;
+                    break;
+                case Source::R:
+                    vars.Arrays[slot] = s.R;
+                    break;
+                case Source::Theta:
+                    vars.Arrays[slot] = s.Theta;
+                    break;
+                }
+            }
+            const uint64_t firstPoint = static_cast<uint64_t>(i) * rows + j0;
+            RunBatch(job.Plan, vars, n, firstPoint, job.RandomStart, s.Work, s.Values, s.Status);
+
+            // The statistics. The extremes are taken lane by lane (only zeros of opposite
+            // signs tie without being the same value: SampleSurfaceFast settles those in
+            // sampling order); the sum is left to the caller's thread, in sampling order.
+            float *contribution = job.Contribution + firstPoint;
+            int32_t counted = 0;
+            for (int t = 0; t < n; ++t) {
+                const float stored = static_cast<float>(s.Values[t]);
+                column[j0 + t] = stored;
+                const bool ok = s.Status[t] == StatusOk && stored == stored;
+                counted += ok ? 1 : 0;
+                contribution[t] = ok ? stored : 0.0f;
+            }
+            ex.Count += counted;
+            const float *heights = column + j0;
+            int t = 0;
+            // maxpd(v, m) is v > m ? v : m and minpd(v, m) is v < m ? v : m: a NaN
+            // sample leaves them as they are.
+            for (; t + 4 <= n; t += 4) {
+                const __m128 f = _mm_loadu_ps(heights + t);
+                const __m128d lo = _mm_cvtps_pd(f);
+                const __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+                maxLanes[0] = _mm_max_pd(lo, maxLanes[0]);
+                maxLanes[1] = _mm_max_pd(hi, maxLanes[1]);
+                minLanes[0] = _mm_min_pd(lo, minLanes[0]);
+                minLanes[1] = _mm_min_pd(hi, minLanes[1]);
+            }
+            for (; t < n; ++t) {
+                const __m128d v = _mm_set_sd(heights[t]);
+                maxLanes[0] = _mm_move_sd(maxLanes[0], _mm_max_sd(v, maxLanes[0]));
+                minLanes[0] = _mm_move_sd(minLanes[0], _mm_min_sd(v, minLanes[0]));
+            }
+            if (i == job.Xsegs && j0 + n == rows) {
+                job.LastStatus = s.Status[n - 1];
+            }
+        }
+    }
+    ex.MaxLanes[0] = maxLanes[0];
+    ex.MaxLanes[1] = maxLanes[1];
+    ex.MinLanes[0] = minLanes[0];
+    ex.MinLanes[1] = minLanes[1];
+}
+
+// Adds the contributions of chunk c to the running sum, in sampling order.
+double SumChunk(const Job &job, int32_t c, double sum) {
+    const int64_t first = static_cast<int64_t>(c) * job.ChunkColumns * job.Rows;
+    const int64_t last =
+        std::min<int64_t>(first + static_cast<int64_t>(job.ChunkColumns) * job.Rows,
+                          static_cast<int64_t>(job.Xsegs + 1) * job.Rows);
+    for (int64_t p = first; p < last; ++p) {
+        sum += job.Contribution[p];
+    }
+    return sum;
+}
+
+// One thread's share: chunks taken in turn until none is left. The caller's thread (sum
+// not null) also runs the sum on over every chunk finished so far, in order, after each
+// of its own, and at the end over the rest as they finish.
+void Share(Job &job, Scratch &s, Extremes &ex, double *sum) {
+    int32_t summed = 0;
+    for (;;) {
+        const int32_t c = job.NextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (c >= job.ChunkCount) {
+            break;
+        }
+        const int32_t first = c * job.ChunkColumns;
+        RunColumns(job, first, std::min(first + job.ChunkColumns, job.Xsegs + 1), s, ex);
+        job.ChunkDone[c].store(1, std::memory_order_release);
+        if (sum != nullptr) {
+            while (summed < job.ChunkCount &&
+                   job.ChunkDone[summed].load(std::memory_order_acquire) != 0) {
+                *sum = SumChunk(job, summed++, *sum);
+            }
+        }
+    }
+    if (sum == nullptr) {
+        return;
+    }
+    for (; summed < job.ChunkCount; ++summed) {
+        // At most one chunk per other thread is still running: wait for it by spinning.
+        while (job.ChunkDone[summed].load(std::memory_order_acquire) == 0) {
+            std::this_thread::yield();
+        }
+        *sum = SumChunk(job, summed, *sum);
+    }
+}
+
+// A small pool of threads made once and kept for the life of the program; each sampling
+// wakes them, runs its own part on the caller's thread and waits for theirs.
+class Pool {
+public:
+    Pool() {
+        const unsigned hw = std::thread::hardware_concurrency();
+        const int threads = std::clamp(static_cast<int>(hw), 1, MaxThreads);
+        scratch_ = std::make_unique<Scratch[]>(static_cast<size_t>(threads));
+        std::fenv_t env;
+        std::fegetenv(&env);
+        for (int k = 1; k < threads; ++k) {
+            try {
+                workers_[k - 1] = std::thread([this, k, env] {
+                    std::fesetenv(&env);
+                    Serve(k);
+                });
+            } catch (...) {
+                break; // no more threads: the ones made share the work
+            }
+            ++threadCount_;
+        }
+        limit_ = threadCount_;
+    }
+
+    ~Pool() {
+        stop_.store(true);
+        generation_.fetch_add(1);
+        generation_.notify_all();
+        for (int k = 0; k + 1 < threadCount_; ++k) {
+            workers_[k].join();
+        }
+    }
+
+    int Threads() const { return threadCount_; }
+    void Limit(int threads) { limit_ = std::clamp(threads, 1, threadCount_); }
+    int Limit() const { return limit_; }
+    Scratch &ScratchOf(int thread) { return scratch_[static_cast<size_t>(thread)]; }
+
+    // Has threads 1..threads-1 take their share of the job; the caller takes its own.
+    // Every worker answers every start, with or without a share, so that none can miss
+    // the next.
+    void Start(Job *job, Extremes *extremes, int threads) {
+        job_ = job;
+        extremes_ = extremes;
+        threads_ = threads;
+        pending_.store(threadCount_ - 1);
+        generation_.fetch_add(1);
+        generation_.notify_all();
+    }
+
+    void Wait() {
+        for (int p = pending_.load(); p != 0; p = pending_.load()) {
+            pending_.wait(p);
+        }
+    }
+
+private:
+    void Serve(int k) {
+        uint32_t seen = 0;
+        for (;;) {
+            generation_.wait(seen);
+            seen = generation_.load();
+            if (stop_.load()) {
+                return;
+            }
+            if (k < threads_) {
+                Share(*job_, ScratchOf(k), extremes_[k], nullptr);
+            }
+            if (pending_.fetch_sub(1) == 1) {
+                pending_.notify_one();
+            }
+        }
+    }
+
+    std::unique_ptr<Scratch[]> scratch_;
+    std::thread workers_[MaxThreads - 1];
+    int threadCount_ = 1;
+    int limit_ = 1;
+    std::atomic<uint32_t> generation_{0};
+    std::atomic<int> pending_{0};
+    std::atomic<bool> stop_{false};
+    Job *job_ = nullptr;
+    Extremes *extremes_ = nullptr;
+    int threads_ = 0;
+};
+
+Pool &ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+Job &TheJob() {
+    static const std::unique_ptr<Job> job = std::make_unique<Job>();
+    return *job;
+}
+
+// The first stored zero in sampling order, with its sign (called only when there is one).
+double FirstZero(const PlotState &plot, int32_t xsegs, int32_t ysegs) {
+    for (int32_t i = 0; i <= xsegs; ++i) {
+        for (int32_t j = 0; j <= ysegs; ++j) {
+            if (plot.Heights[i][j] == 0.0f) {
+                return plot.Heights[i][j];
+            }
+        }
+    }
+    return 0.0;
+}
+
+bool Writable(int32_t slot) {
+    return slot >= 0 && slot < Engine.VariableTable.Count && !Engine.VariableTable.ReadOnly[slot];
+}
+
+} // namespace
+
+SampleResult SampleSurface(PlotState &plot) {
+    return SampleSurfaceFast(plot);
+}
+
+int SamplerThreadCount() {
+    return ThePool().Limit();
+}
+
+void LimitSamplerThreads(int threads) {
+    ThePool().Limit(threads);
+}
+
+SampleResult SampleSurfaceFast(PlotState &plot) {
+    Pool &pool = ThePool();
+    Job &job = TheJob();
+    // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
+    assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    if (xsegs < 0 || ysegs < 0) {
+        plot.HeightMin = 1e30;
+        plot.HeightMax = -1e30;
+        plot.HeightAvg = std::numeric_limits<double>::quiet_NaN();
+        return {Engine.EvalStatus, 0};
+    }
+    const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
+
+    PlanBatch(plot.Code, job.Plan);
+    for (int slot = 0; slot < VariableCapacity; ++slot) {
+        job.Sources[slot] = Source::Table;
+        job.TableValues[slot] = Engine.VariableTable.Values[slot];
+    }
+    const int32_t writes[4] = {SlotX, SlotY, varR, varTheta};
+    const Source sources[4] = {Source::X, Source::Y, Source::R, Source::Theta};
+    for (int k = 0; k < 4; ++k) {
+        if (Writable(writes[k])) {
+            job.Sources[writes[k]] = sources[k];
+        }
+    }
+    job.NeedR = job.NeedTheta = false;
+    for (int slot = 0; slot < VariableCapacity; ++slot) {
+        if (job.Plan.Reads[slot] && !job.Plan.StackFault) {
+            job.NeedR = job.NeedR || job.Sources[slot] == Source::R;
+            job.NeedTheta = job.NeedTheta || job.Sources[slot] == Source::Theta;
+        }
+    }
+    job.Xmin = plot.Xmin;
+    job.Xspan = plot.Xmax - plot.Xmin;
+    job.Xsegs = xsegs;
+    job.Rows = ysegs + 1;
+    const double ymin = plot.Ymin, yspan = plot.Ymax - plot.Ymin;
+    for (int32_t j = 0; j <= ysegs; ++j) {
+        job.Y[j] = ymin + (yspan * j) / ysegs;
+    }
+    job.RandomStart = Engine.RandomState;
+    job.Plot = &plot;
+
+    // Chunks of whole columns, of about ChunkPoints points but at least eight per thread,
+    // so that the threads finish close together.
+    const int32_t columns = xsegs + 1;
+    const int64_t points = static_cast<int64_t>(columns) * job.Rows;
+    const int threads =
+        points >= ParallelMinPoints ? std::min(pool.Limit(), static_cast<int>(columns)) : 1;
+    job.ChunkColumns =
+        std::max<int32_t>(1, std::min<int32_t>(ChunkPoints / job.Rows, columns / (8 * threads)));
+    job.ChunkCount = (columns + job.ChunkColumns - 1) / job.ChunkColumns;
+    job.NextChunk.store(0, std::memory_order_relaxed);
+    for (int32_t c = 0; c < job.ChunkCount; ++c) {
+        job.ChunkDone[c].store(0, std::memory_order_relaxed);
+    }
+    Extremes extremes[MaxThreads];
+    if (threads > 1) {
+        pool.Start(&job, extremes, threads);
+    }
+    double sum = 0;
+    Share(job, pool.ScratchOf(0), extremes[0], &sum);
+    if (threads > 1) {
+        pool.Wait();
+    }
+
+    // Every thread's extremes; ties between equal values are settled below.
+    struct {
+        double Max = -1e30, Min = 1e30, Sum = 0;
+        int32_t Count = 0;
+        int32_t LastStatus = 0;
+    } total;
+    for (int k = 0; k < threads; ++k) {
+        extremes[k].Fold(total.Max, total.Min);
+        total.Count += extremes[k].Count;
+    }
+    total.Sum = sum;
+    total.LastStatus = job.LastStatus;
+
+    // A zero extreme is the first zero sampled, as in the point-by-point order: up to then
+    // every sample was below it (above it for the minimum) and equal values do not replace.
+    if (total.Max == 0.0 || total.Min == 0.0) {
+        const double zero = FirstZero(plot, xsegs, ysegs);
+        total.Max = total.Max == 0.0 ? zero : total.Max;
+        total.Min = total.Min == 0.0 ? zero : total.Min;
+    }
+    plot.HeightMin = total.Min;
+    plot.HeightMax = total.Max;
+    plot.HeightAvg = total.Sum / total.Count;
+
+    // The variables as the last grid point left them, and the generator where the
+    // point-by-point run leaves it.
+    const double xLast = job.Xmin + (job.Xspan * xsegs) / xsegs;
+    const double yLast = job.Y[ysegs];
+    SetVariable(SlotX, xLast);
+    SetVariable(SlotY, yLast);
+    SetVariable(varR, std::sqrt(mathk::AddLeftNaN(xLast * xLast, yLast * yLast)));
+    SetVariable(varTheta, mathk::Atan2(xLast, yLast));
+    Engine.RandomState =
+        AdvanceRandom(job.RandomStart,
+                      static_cast<uint64_t>(points) * static_cast<uint64_t>(job.Plan.RndPerPoint));
+    Engine.EvalStatus = total.LastStatus;
+    return {total.LastStatus, total.Count};
+}
+
+} // namespace morlaine
