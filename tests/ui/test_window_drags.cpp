@@ -64,5 +64,61 @@ TEST_F(WindowDragTest, WithDynamicChangeOffAFieldDragResamplesOnlyAtTheRelease) 
     EXPECT_EQ(form->SampleRuns(), runs + 1);
 }
 
+// A long drag on the full grid with "Dynamic change" on: about a thousand real pointer moves,
+// which the window system merges while a resampling or a frame is under way. The drag
+// ends where the pointer ends, and the tracker is idle afterwards.
+class LongWindowDragTest : public WindowDragTest {
+protected:
+    void SetUp() override {
+        WindowDragTest::SetUp();
+        for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
+            TypeInto(Field(count), "1023");
+            QTest::keyClick(Field(count), Qt::Key_Tab);
+        }
+        ASSERT_EQ(Plot().Xsegs, 1023);
+        ASSERT_EQ(Plot().Ysegs, 1023);
+    }
+
+    // Presses on the widget, walks the real pointer 1000 steps along a zigzag that ends
+    // (dx, dy) away from the press point, then releases.
+    static void LongDrag(QWidget *widget, int dx, int dy) {
+        const QPoint local = widget->rect().center();
+        const QPoint global = widget->mapToGlobal(local);
+        QCursor::setPos(global);
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, local);
+        constexpr int Steps = 1000;
+        for (int k = 1; k <= Steps; ++k) {
+            const int wobble = (k % 40 < 20 ? k % 20 : 20 - k % 20) * 3;
+            QCursor::setPos(global + QPoint(dx * k / Steps + wobble, dy * k / Steps - wobble));
+            if (k % 10 == 0)
+                QApplication::processEvents();
+        }
+        QCursor::setPos(global + QPoint(dx, dy));
+        QTest::mouseMove(widget, local + QPoint(dx, dy));
+        QApplication::processEvents();
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, local + QPoint(dx, dy));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LongWindowDragTest, ViewDragEndsWhereThePointerEnds) {
+    LongDrag(form->SetupGL(), 200, -100);
+    EXPECT_EQ(Plot().ViewRotZ, 45.0 - 200.0 / 5.0);
+    EXPECT_EQ(Plot().ViewRotX, 60.0 + 100.0 / 5.0);
+    EXPECT_FALSE(form->Tracker().Active);
+}
+
+TEST_F(LongWindowDragTest, FieldDragResamplesTheFullGridAndEndsWhereThePointerEnds) {
+    TLabeledEdit *v = Field("VEdit");
+    Focus(v);
+    const int runs = form->SampleRuns();
+    LongDrag(v, 0, -200);
+    EXPECT_EQ(Plot().ParamV, 2.0 + 2.0 * 200.0 / 1000.0);
+    EXPECT_EQ(VariableValue(SlotV), Plot().ParamV);
+    EXPECT_GT(form->SampleRuns(), runs + 1);
+    EXPECT_EQ(Str(form->Status()), "OK.");
+    EXPECT_FALSE(form->Tracker().Active);
+}
+
 } // namespace
 } // namespace morlaine::testing_support
