@@ -153,6 +153,55 @@ TEST(Probe, SetReadsCDoublesAndKeepsConstants) {
     EXPECT_NE(run.out.find("\"value\":\"inf\","), std::string::npos);
 }
 
+// On an 11 x 11 grid over 0..10 the height of x*100+y at (i, j) is 100 i + j, so the
+// listing shows the sampling order (i outer, j inner) and the statistics and fit are exact.
+TEST(Probe, SampleWritesStatisticsHeightsAndFit) {
+    const ProbeRun run =
+        RunProbe({"--sample", "--xmin", "0", "--xmax", "10", "--ymin=0", "--ymax", "10", "--xsegs",
+                  "10", "--ysegs", "10", "--heights", "--autofit", "x*100+y", "x$"});
+    EXPECT_EQ(run.exitCode, 0);
+    std::string heights;
+    for (int i = 0; i <= 10; ++i) {
+        for (int j = 0; j <= 10; ++j) {
+            if (!heights.empty()) {
+                heights += ',';
+            }
+            heights += std::to_string(100 * i + j);
+        }
+    }
+    const std::string expected =
+        R"j({"formula":"x*100+y","status":0,"message":"OK.","height_min":0,"height_max":1010,"height_avg":505,"sample_count":121,"heights":[)j" +
+        heights +
+        R"j(],"zmin":-505,"zmax":1515,"zscale":0.0039603960396039604,"fitted":true})j"
+        "\n"
+        R"j({"formula":"x$","status":-1,"message":"Compilation: Caractere non reconnu.","height_min":null,"height_max":null,"height_avg":null,"sample_count":null,"heights":null,"zmin":null,"zmax":null,"zscale":null})j"
+        "\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+// Segment counts are read as the count fields read them: rounded half to even, then held
+// to 10..1023 (not a number gives 10).
+TEST(Probe, SampleSegmentCountsAsTheFieldsTakeThem) {
+    struct Case {
+        const char *xsegs;
+        const char *ysegs;
+        int samples;
+    };
+    const Case cases[] = {
+        {"11.5", "10.5", 13 * 11},  {"12.5", "3", 13 * 11},      {"nan", "2000", 11 * 1024},
+        {"-inf", "inf", 11 * 1024}, {"1022.6", "10", 1024 * 11},
+    };
+    for (const Case &c : cases) {
+        const ProbeRun run = RunProbe({"--sample", "--xsegs", c.xsegs, "--ysegs", c.ysegs, "1"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("\"sample_count\":" + std::to_string(c.samples) + "}"),
+                  std::string::npos)
+            << c.xsegs << " " << c.ysegs << ": " << run.out;
+    }
+    EXPECT_EQ(RunProbe({"--heights", "x"}).exitCode, 2);
+    EXPECT_EQ(RunProbe({"--sample", "--xsegs", "many", "x"}).exitCode, 2);
+}
+
 #else
 
 TEST(Probe, NotBuilt) {
