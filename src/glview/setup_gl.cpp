@@ -163,7 +163,7 @@ QPaintEngine *TSetupGL::paintEngine() const {
 void TSetupGL::PaintPlaceholder() {
     const int w = width(), h = height();
     QPainter p(this);
-    p.setPen(QPen(Qt::black));
+    p.setPen(QPen(Qt::black, placeholderPenWidth_));
     p.setBrush(Qt::white);
     p.drawRect(0, 0, w - 1, h - 1);
     p.setPen(QPen(palette().color(QPalette::Button), 3));
@@ -180,6 +180,8 @@ void TSetupGL::PaintPlaceholder() {
                QStringLiteral("Setup"));
     p.drawText(QRect(w / 2 - 25, h / 2, far, far), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("GL"));
+    // Colours, styles and the font size go back to their start; the pen width does not.
+    placeholderPenWidth_ = 3;
 }
 
 void TSetupGL::mousePressEvent(QMouseEvent *event) {

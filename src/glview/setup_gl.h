@@ -216,6 +216,9 @@ private:
     bool contextReady_ = false;
     int32_t colourBits_ = 0, depthBits_ = 0, stencilBits_ = 0, accumBits_ = 0;
     int swapCount_ = 0;
+    // The placeholder's canvas pen width: each placeholder paint leaves it at 3, so every
+    // later paint draws the frame with the wider pen.
+    int placeholderPenWidth_ = 1;
     std::unique_ptr<platform::GLViewContext> gl_;
 };
 

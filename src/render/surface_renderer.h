@@ -55,14 +55,15 @@ inline float BandColour(double k, double s) {
 // The height drawn at grid point (i, j): the unscaled height clamped to Zmin..Zmax (above
 // Zmax becomes Zmax; then anything not at least Zmin, NaN included, becomes Zmin), then
 // multiplied by Zscale. Zmin and Zmax are unscaled heights, as the camera centring and the
-// z fit take them.
+// z fit take them. The height is single precision throughout: a bound taken in its place
+// is rounded to single first, and so is the product.
 inline float ClampedHeight(const PlotState &plot, int i, int j) {
-    double h = plot.Heights[i][j];
+    float h = plot.Heights[i][j];
     if (h > plot.Zmax)
-        h = plot.Zmax;
+        h = static_cast<float>(plot.Zmax);
     if (!(h >= plot.Zmin))
-        h = plot.Zmin;
-    return static_cast<float>(h * plot.Zscale);
+        h = static_cast<float>(plot.Zmin);
+    return static_cast<float>(static_cast<double>(h) * plot.Zscale);
 }
 
 // Z scale over the grid spacing along x (y), computed once per frame for the normals.

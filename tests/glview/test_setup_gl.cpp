@@ -571,6 +571,15 @@ TEST_F(SetupGL, DesignModePaintsThePlaceholderAndCreatesNoContext) {
             const QColor c = img.pixelColor(x, y);
             ASSERT_FALSE(c.blue() > 200 && c.red() < 60 && c.green() < 60) << x << "," << y;
         }
+    // The frame is drawn with the canvas pen: 1 pixel wide the first time; every paint
+    // leaves the pen 3 wide, so the next frame is wider.
+    const int y = img.height() / 4;
+    EXPECT_EQ(img.pixelColor(0, y), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(1, y), QColor(Qt::white));
+    const QImage again = view.grab().toImage();
+    EXPECT_EQ(again.pixelColor(0, y), QColor(Qt::black));
+    EXPECT_EQ(again.pixelColor(1, y), QColor(Qt::black));
+    EXPECT_EQ(again.pixelColor(2, y), QColor(Qt::white));
 }
 
 } // namespace

@@ -481,11 +481,11 @@ TEST_P(Clamp, UnscaledHeightClampedThenScaled) {
     const ClampCase &c = GetParam();
     p.Zmin = c.zmin, p.Zmax = c.zmax, p.Zscale = c.zscale;
     p.Heights[1][2] = c.height;
-    EXPECT_FLOAT_EQ(ClampedHeight(p, 1, 2), c.expected);
+    EXPECT_EQ(ClampedHeight(p, 1, 2), c.expected);
     // The vertex is drawn at that height.
     p.Xsegs = 1, p.Ysegs = 2;
     const Frame f = Strips();
-    EXPECT_FLOAT_EQ(f.blocks[0].second.vertices.back().position.z, c.expected);
+    EXPECT_EQ(f.blocks[0].second.vertices.back().position.z, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -501,7 +501,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ClampCase{"FittedOffsetSurface", 9.01f, 8.99, 9.02, 50, 9.01f * 50},
                     // A fitted range around 0.01 sin x with a large scale.
                     ClampCase{"FittedSmallSpread", 0.005f, -0.01, 0.01, 100, 0.5f},
-                    ClampCase{"ZeroScaleFlattens", 7, -10, 10, 0, 0}),
+                    ClampCase{"ZeroScaleFlattens", 7, -10, 10, 0, 0},
+                    // A bound that replaces the height is a single-precision height
+                    // before it is scaled.
+                    ClampCase{"ZmaxRoundedBeforeScaling", 15, -10, 0.3, 3,
+                              static_cast<float>(double(0.3f) * 3)},
+                    ClampCase{"ZminRoundedBeforeScaling", -15, -0.01, 10, 5,
+                              static_cast<float>(double(-0.01f) * 5)}),
     [](const auto &c) { return std::string(c.param.name); });
 
 TEST_F(Renderer, WithUnitScaleTheClampIsTheScaledOne) {
