@@ -1,5 +1,6 @@
 #include "ui/labeled_edit.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -55,9 +56,13 @@ void TLabeledEdit::focusOutEvent(QFocusEvent *event) {
 }
 
 void TLabeledEdit::keyPressEvent(QKeyEvent *event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnKeyPress) {
+    // Enter and Shift+Enter, on either keyboard block, type a carriage return; with Ctrl or
+    // Alt held the key is no carriage return and the field treats it as its own.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnKeyPress &&
+        (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
         char key = 13;
-        OnKeyPress(this, key, event->modifiers().testFlag(Qt::ShiftModifier));
+        OnKeyPress(this, key, mods == Qt::ShiftModifier);
         if (key == 0) {
             event->accept();
             return;
@@ -83,11 +88,24 @@ void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TLabeledEdit::mouseReleaseEvent(QMouseEvent *event) {
-    QLineEdit::mouseReleaseEvent(event);
+    // The middle button drags the value like the others: its release does not also paste
+    // the window system's selection into the field.
+    if (event->button() != Qt::MiddleButton)
+        QLineEdit::mouseReleaseEvent(event);
     if (OnMouseUp) {
         const QPoint p = event->position().toPoint();
         OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
     }
+}
+
+void TLabeledEdit::contextMenuEvent(QContextMenuEvent *event) {
+    // The right button drags the value: a menu opened by its press would take the pointer
+    // from the drag. The keyboard still opens the menu.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(event);
 }
 
 void TLabeledEdit::moveEvent(QMoveEvent *event) {

@@ -6,7 +6,8 @@
 // The field reports to its owner through plain callbacks, each with the field as sender:
 //   OnExit      when the focus leaves it for another control of the window (not when the
 //               window is deactivated, a menu or popup opens, or the focus is taken back);
-//   OnKeyPress  for Enter (key 13), before the field sees it; a key set to 0 is swallowed;
+//   OnKeyPress  for Enter or Shift+Enter (key 13), before the field sees it; a key set to
+//               0 is swallowed;
 //   OnMouseDown, OnMouseMove, OnMouseUp with the button and the position in the field.
 #pragma once
 
@@ -52,6 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

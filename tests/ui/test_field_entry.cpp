@@ -136,23 +136,36 @@ TEST_F(Fields, ARefusedFieldKeepsTheFocusOnEveryTry) {
 
 struct EnterCase {
     const char *From;
-    bool Shift;
+    Qt::KeyboardModifiers Mods;
     const char *To;
+    Qt::Key Key = Qt::Key_Return;
 };
 
 TEST_F(Fields, EnterAndShiftEnterMoveAlongTheTabOrderAndWrap) {
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier, kShift = Qt::ShiftModifier;
     const EnterCase cases[] = {
-        {"XminEdit", false, "XmaxEdit"}, {"XminEdit", true, "Formula"}, {"DEdit", false, "Formula"},
-        {"Formula", true, "DEdit"},      {"YnbrSegs", false, "UEdit"},  {"UEdit", true, "YnbrSegs"},
-        {"Formula", false, "XminEdit"},
+        {"XminEdit", kNone, "XmaxEdit"},
+        {"XminEdit", kShift, "Formula"},
+        {"DEdit", kNone, "Formula"},
+        {"Formula", kShift, "DEdit"},
+        {"YnbrSegs", kNone, "UEdit"},
+        {"UEdit", kShift, "YnbrSegs"},
+        {"Formula", kNone, "XminEdit"},
+        {"ZminEdit", Qt::KeypadModifier, "ZmaxEdit", Qt::Key_Enter},
+        {"ZmaxEdit", Qt::KeypadModifier | Qt::ShiftModifier, "ZminEdit", Qt::Key_Enter},
+        // With Ctrl or Alt held, Enter is no carriage return: the focus stays.
+        {"VEdit", Qt::ControlModifier, "VEdit"},
+        {"VEdit", Qt::ControlModifier | Qt::ShiftModifier, "VEdit"},
+        {"WEdit", Qt::AltModifier, "WEdit"},
+        {"Formula", Qt::ControlModifier, "Formula"},
     };
     for (const EnterCase &c : cases) {
-        SCOPED_TRACE(std::string(c.From) + (c.Shift ? " shift" : ""));
+        SCOPED_TRACE(std::string(c.From) + " modifiers " + std::to_string(c.Mods.toInt()));
         QWidget *from =
             std::string(c.From) == "Formula" ? static_cast<QWidget *>(Formula()) : Field(c.From);
         Focus(from);
         const QString before = Formula()->toPlainText();
-        QTest::keyClick(from, Qt::Key_Return, c.Shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(from, c.Key, c.Mods);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(Str(QApplication::focusWidget()->objectName()), c.To);
         EXPECT_EQ(Formula()->toPlainText(), before); // no line break anywhere
