@@ -134,16 +134,23 @@ void TDragHandlers::EditMouseMove(QWidget *sender) {
     if (!PointerWarp.GetDelta(dx, dy) || !isField) {
         return;
     }
-    // Only the vertical travel counts.
-    if (Last.Any && dy == Last.Dy) {
+    // A move that finds the pointer where the last handled one did is stale. A sideways
+    // move is not: it leaves the value as it is but is handled like any other, rewriting
+    // the text and, with "Dynamic change", resampling (a formula using rnd draws anew).
+    if (Last.Any && dx == Last.Dx && dy == Last.Dy) {
         return;
     }
     Last = {true, dx, dy};
 
-    // In doubles: 1000 pixels then change the value by exactly its step, so a start of 1
-    // dragged 1000 pixels down ends at 0 (80-bit arithmetic would leave a residue of 5e-20,
-    // or -2e-17 with a double constant, and Zscale would never quite reach 0).
-    const double v = start - static_cast<double>(dy) * step * 0.001;
+    // Only the vertical travel counts, in extended precision, stored as a double: the
+    // 80-bit product decides the last bit, and so the third decimal shown when the value
+    // lies on a half. The one travel whose exact result is 0, 1000 pixels towards zero,
+    // gives 0 exactly: the rounded product would leave the start times 2^-64 there, and
+    // Zscale would never quite reach 0.
+    double v = 0.0;
+    if (!(start != 0.0 && std::isfinite(start) && dy == (start > 0.0 ? 1000 : -1000))) {
+        v = static_cast<double>(start - static_cast<long double>(dy) * step * 0.001L);
+    }
     ApplyScrub(sender, field, v);
     if (Plot.DynamicChange) {
         Host.RepaintField(sender);

@@ -107,8 +107,8 @@ private:
     // (platform::DropQueuedPointerMoves); and, because every move reads the newest pointer
     // position and the travel is total since button-down, a stale move finds the same
     // travel as the move last handled. Such a move would compute the same values again, so
-    // it is skipped: for the view when dx and dy are both unchanged, for a field when dy
-    // is. Values are always computed from the state at button-down, so nothing is lost.
+    // it is skipped when dx and dy are both unchanged. Values are always computed from the
+    // state at button-down, so nothing is lost.
     struct Handled {
         bool Any = false;
         int32_t Dx = 0;

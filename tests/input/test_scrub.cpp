@@ -195,6 +195,15 @@ const ScrubCase ScrubCases[] = {
      "  -4",
      -4,
      {{-250, -3, "    -3.000"}}},
+    // On a half the 80-bit product decides the third decimal shown: 0.1 - 0.0085 lands
+    // just above 0.0915, 0.1 + 0.0085 on the double just below 0.1085.
+    {"HalvesRoundAsTheExtendedProductFalls",
+     NumericField::TEdit,
+     Qt::LeftButton,
+     nullptr,
+     "0.1",
+     0.1,
+     {{85, 0.091500000000000012, "     0.092"}, {-85, 0.1085, "     0.108"}}},
     {"RightButtonScrubs",
      NumericField::WEdit,
      Qt::RightButton,
@@ -309,15 +318,18 @@ TEST_F(ScrubTest, OnlyNumericFieldsStartADrag) {
     EXPECT_FALSE(Warp.Active);
 }
 
-TEST_F(ScrubTest, StaleAndSidewaysMovesAreNotResampled) {
+TEST_F(ScrubTest, StaleMovesAreNotResampledSidewaysMovesAre) {
     Press(U());
     PointerTo(400, 480);
     for (int i = 0; i < 20; ++i) {
         Drags.EditMouseMove(U());
     }
-    PointerTo(600, 480); // sideways: the value cannot change
-    Drags.EditMouseMove(U());
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
+    U()->setText("typed");
+    PointerTo(600, 480); // sideways: the same value, written and resampled again
+    Drags.EditMouseMove(U());
+    EXPECT_EQ(Host.Count("ComputeSurface"), 2);
+    EXPECT_EQ(U()->text(), "     5.100");
     EXPECT_EQ(Plot->ParamU, 5.1);
 }
 

@@ -2,7 +2,9 @@
 // handlers, which read the real pointer through the tracker.
 #include "main_form_fixture.h"
 
+#include <QClipboard>
 #include <QCursor>
+#include <QWindow>
 
 namespace morlaine::testing_support {
 namespace {
@@ -10,16 +12,21 @@ namespace {
 class WindowDragTest : public MainFormTest {
 protected:
     // Presses a button on a widget with the real pointer over the press point, moves the
-    // real pointer by (dx, dy) and delivers the move, then releases.
+    // real pointer by (dx, dy) and delivers the move, then releases. The events enter at
+    // the window, as the window system's do, so that the toolkit's own handling of each
+    // button (context menus, for one) takes part.
     static void Drag(QWidget *widget, Qt::MouseButton button, int dx, int dy) {
-        const QPoint local = widget->rect().center();
-        const QPoint global = widget->mapToGlobal(local);
+        QWindow *window = widget->window()->windowHandle();
+        const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        const QPoint by(dx, dy);
         QCursor::setPos(global);
-        QTest::mousePress(widget, button, Qt::NoModifier, local);
-        QCursor::setPos(global + QPoint(dx, dy));
-        QTest::mouseMove(widget, local + QPoint(dx, dy));
+        QTest::mousePress(window, button, Qt::NoModifier, local);
         QApplication::processEvents();
-        QTest::mouseRelease(widget, button, Qt::NoModifier, local + QPoint(dx, dy));
+        QCursor::setPos(global + by);
+        QTest::mouseMove(window, local + by);
+        QApplication::processEvents();
+        QTest::mouseRelease(window, button, Qt::NoModifier, local + by);
         QApplication::processEvents();
     }
 };
@@ -36,6 +43,7 @@ TEST_F(WindowDragTest, LeftDragOnTheViewTurnsThePlotWithoutResampling) {
 
 TEST_F(WindowDragTest, RightDragOnTheViewMovesTheEye) {
     Drag(form->SetupGL(), Qt::RightButton, 0, 50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(Plot().ViewDist, 35.0);
     EXPECT_EQ(Plot().ViewRotZ, 45.0);
     EXPECT_FALSE(form->Tracker().Active);
@@ -53,6 +61,26 @@ TEST_F(WindowDragTest, DraggingAFieldUpScrubsItsValueAndResamples) {
     EXPECT_EQ(form->SampleRuns(), runs + 2);
     EXPECT_EQ(Str(form->Status()), "OK.");
     EXPECT_FALSE(form->Tracker().Active);
+}
+
+// The right and middle buttons scrub too; the field's own use of them (a context menu at
+// the right button's press, pasting the selection at the middle button's release) stays out
+// of the drag.
+TEST_F(WindowDragTest, RightAndMiddleButtonsScrubAFieldToo) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"), QClipboard::Selection);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button == Qt::RightButton ? "right" : "middle");
+        TLabeledEdit *w = Field("WEdit");
+        Focus(w);
+        w->setText(QStringLiteral("     1.000"));
+        Drag(w, button, 0, -100);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(Plot().ParamW, 1.1);
+        EXPECT_EQ(Str(w->text()), "     1.100");
+        EXPECT_FALSE(form->Tracker().Active);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
 }
 
 TEST_F(WindowDragTest, WithDynamicChangeOffAFieldDragResamplesOnlyAtTheRelease) {
