@@ -12,10 +12,17 @@ namespace {
 using Unary = void (*)(const double *, double *, std::size_t);
 using Binary = void (*)(const double *, const double *, double *, std::size_t);
 
+using UnaryOne = double (*)(double);
+using BinaryOne = double (*)(double, double);
+
 struct Table {
     Isa Level;
     Unary Sin, Cos, Atan, Exp, Log, Log10;
     Binary Atan2;
+    // The same functions on one value: the vector call on that value with every other lane
+    // zero, which is what the block form computes for a block of one point.
+    UnaryOne SinOne, CosOne, AtanOne, ExpOne, LogOne, Log10One;
+    BinaryOne Atan2One;
 };
 
 // A short tail is run as a whole vector padded with zeros; each lane is computed on its
@@ -120,7 +127,22 @@ inline int TrigClass(double v) {
         }                                                                                          \
     }
 
-#define MORLAINE_ISA(SUFFIX, TARGET, WIDTH, VEC, LOAD, STORE)                                      \
+// One value: the vector lane 0 holds it and the others zero, exactly the padded vector that
+// the block forms above build for a block of one point (for sine and cosine, zero lanes are
+// of class 0 and never change the reduction chosen for the value), without the round trip
+// through memory and the class split that a block of one pays.
+#define MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, FN)                                       \
+    __attribute__((target(TARGET))) double FN##One##SUFFIX(double x) {                             \
+        return FIRST(Sleef_##FN##d##WIDTH##_u10##SUFFIX(ZEXT(_mm_set_sd(x))));                     \
+    }
+
+#define MORLAINE_BINARY_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, FN)                                \
+    __attribute__((target(TARGET))) double FN##One##SUFFIX(double a, double b) {                   \
+        return FIRST(                                                                              \
+            Sleef_##FN##d##WIDTH##_u35##SUFFIX(ZEXT(_mm_set_sd(a)), ZEXT(_mm_set_sd(b))));         \
+    }
+
+#define MORLAINE_ISA(SUFFIX, TARGET, WIDTH, VEC, LOAD, STORE, ZEXT, FIRST)                         \
     MORLAINE_DECLARE(SUFFIX, TARGET, WIDTH, VEC)                                                   \
     MORLAINE_TRIG_MIXED(SUFFIX, TARGET, WIDTH, LOAD, STORE, sin)                                   \
     MORLAINE_TRIG_MIXED(SUFFIX, TARGET, WIDTH, LOAD, STORE, cos)                                   \
@@ -131,8 +153,17 @@ inline int TrigClass(double v) {
     MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, log)                                        \
     MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, log10)                                      \
     MORLAINE_BINARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, atan2)                                     \
-    constexpr Table Table_##SUFFIX = {Isa::Sse2,   sin##SUFFIX, cos##SUFFIX,   atan##SUFFIX,       \
-                                      exp##SUFFIX, log##SUFFIX, log10##SUFFIX, atan2##SUFFIX};
+    MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, sin)                                          \
+    MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, cos)                                          \
+    MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, atan)                                         \
+    MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, exp)                                          \
+    MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, log)                                          \
+    MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, log10)                                        \
+    MORLAINE_BINARY_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, atan2)                                 \
+    constexpr Table Table_##SUFFIX = {                                                             \
+        Isa::Sse2,       sin##SUFFIX,    cos##SUFFIX,    atan##SUFFIX,     exp##SUFFIX,            \
+        log##SUFFIX,     log10##SUFFIX,  atan2##SUFFIX,  sinOne##SUFFIX,   cosOne##SUFFIX,         \
+        atanOne##SUFFIX, expOne##SUFFIX, logOne##SUFFIX, log10One##SUFFIX, atan2One##SUFFIX};
 
 // True when the WIDTH values at x are all of one reduction class.
 __attribute__((target("sse2"))) inline bool OneTrigClasssse2(const double *x) {
@@ -161,15 +192,22 @@ __attribute__((target("avx512f"))) inline bool OneTrigClassavx512f(const double 
 #pragma push_macro("MORLAINE_DECLARE")
 #undef MORLAINE_DECLARE
 #define MORLAINE_DECLARE MORLAINE_DECLARE_NOTHING
-MORLAINE_ISA(sse2, "sse2", 2, __m128d, _mm_loadu_pd, _mm_storeu_pd)
+// The 128-bit value of _mm_set_sd already has zero in its upper lane.
+#define MORLAINE_SAME(V) (V)
+MORLAINE_ISA(sse2, "sse2", 2, __m128d, _mm_loadu_pd, _mm_storeu_pd, MORLAINE_SAME, _mm_cvtsd_f64)
 #undef MORLAINE_DECLARE
 #pragma pop_macro("MORLAINE_DECLARE")
 
-MORLAINE_ISA(avx2, "avx2,fma", 4, __m256d, _mm256_loadu_pd, _mm256_storeu_pd)
+MORLAINE_ISA(avx2, "avx2,fma", 4, __m256d, _mm256_loadu_pd, _mm256_storeu_pd,
+             _mm256_zextpd128_pd256, _mm256_cvtsd_f64)
 
-MORLAINE_ISA(avx512f, "avx512f", 8, __m512d, _mm512_loadu_pd, _mm512_storeu_pd)
+MORLAINE_ISA(avx512f, "avx512f", 8, __m512d, _mm512_loadu_pd, _mm512_storeu_pd,
+             _mm512_zextpd128_pd512, _mm512_cvtsd_f64)
 
 #undef MORLAINE_ISA
+#undef MORLAINE_SAME
+#undef MORLAINE_ONE
+#undef MORLAINE_BINARY_ONE
 #undef MORLAINE_BINARY
 #undef MORLAINE_TRIG
 #undef MORLAINE_TRIG_MIXED
@@ -271,9 +309,7 @@ void Atan2Block(const double *y, const double *x, double *out, std::size_t n) {
 
 #define MORLAINE_SCALAR(NAME)                                                                      \
     double NAME(double x) {                                                                        \
-        double r;                                                                                  \
-        NAME##Block(&x, &r, 1);                                                                    \
-        return r;                                                                                  \
+        return Current().NAME##One(x);                                                             \
     }
 MORLAINE_SCALAR(Sin)
 MORLAINE_SCALAR(Cos)
@@ -284,9 +320,7 @@ MORLAINE_SCALAR(Log10)
 #undef MORLAINE_SCALAR
 
 double Atan2(double y, double x) {
-    double r;
-    Atan2Block(&y, &x, &r, 1);
-    return r;
+    return Current().Atan2One(y, x);
 }
 
 } // namespace morlaine::mathk

@@ -2,10 +2,11 @@
 // evaluator so that the two never disagree in a single bit.
 //
 // Every function exists twice: a block form over n doubles and a scalar form. The scalar
-// form is the block form run on a block of one point, through the same vector code, so
-// the two give identical bits by construction (the vector functions compute each lane on
-// its own). The vector width is chosen once, at first use, for the processor the program
-// runs on (AVX-512, AVX2 with FMA, or SSE2, which every x86-64 has).
+// form makes the very vector call that the block form makes for a block of one point (the
+// value in the first lane, zeros in the others), so the two give identical bits by
+// construction (the vector functions compute each lane on its own). The vector width is
+// chosen once, at first use, for the processor the program runs on (AVX-512, AVX2 with
+// FMA, or SSE2, which every x86-64 has).
 //
 // Square roots need no kernel: the IEEE square root is correctly rounded in every form.
 #pragma once
@@ -36,7 +37,7 @@ void Log10Block(const double *x, double *out, std::size_t n);
 // out[i] = the angle of the point (x[i], y[i]) as the C atan2(y, x) defines it.
 void Atan2Block(const double *y, const double *x, double *out, std::size_t n);
 
-// Scalar forms, each the block form on one point.
+// Scalar forms, each the block form's vector call on one point.
 double Sin(double x);
 double Cos(double x);
 double Atan(double x);

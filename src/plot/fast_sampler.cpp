@@ -349,9 +349,14 @@ SampleResult SampleSurfaceFast(PlotState &plot) {
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     if (xsegs < 0 || ysegs < 0) {
+        // No grid point, but the point-by-point run still sets x for every column, and its
+        // average is 0 / 0: the processor's default NaN, whose sign bit is set.
+        if (xsegs >= 0) {
+            SetVariable(SlotX, plot.Xmin + ((plot.Xmax - plot.Xmin) * xsegs) / xsegs);
+        }
         plot.HeightMin = 1e30;
         plot.HeightMax = -1e30;
-        plot.HeightAvg = std::numeric_limits<double>::quiet_NaN();
+        plot.HeightAvg = -std::numeric_limits<double>::quiet_NaN();
         return {Engine.EvalStatus, 0};
     }
     const int32_t varR = plot.VarR, varTheta = plot.VarTheta;

@@ -207,6 +207,12 @@ const Grid Shapes[] = {
     {0, 0, 0, 0, 10, 10},         // a single point, repeated
     {-1e-300, 1e-300, -1, 1, 64, 1023},
     {-1e300, 1e300, -1e300, 1e300, 50, 50}, // r overflows
+    // Counts no writer lets through: the grid arithmetic divides by zero, or there is no
+    // point at all (the point-by-point run still sets x for every column).
+    {-10, 10, -10, 10, 0, 12},
+    {-10, 10, -10, 10, 12, 0},
+    {-3, 7, -10, 10, 12, -1},
+    {-10, 10, -10, 10, -1, 12},
 };
 
 TEST_F(FastSampler, RandomFormulasMatchThePointByPointSampler) {
@@ -442,7 +448,7 @@ TEST(MathKernel, PinnedValuesHoldOnEveryInstructionSet) {
 
 // The scalar form is the block form on one point, whatever the other points of the block
 // hold: magnitudes from tiny to huge side by side, NaN and infinities, on every
-// instruction set.
+// instruction set, in whole vectors and in the short tails of blocks of every length.
 TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
     const double specials[] = {0,    -0.0, 1e-310, 14.9, 15,   15.1, 1e13, 1e14,
                                1e15, 1e20, 1e300,  Inf,  -Inf, NaN,  710,  -745};
@@ -473,16 +479,26 @@ TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
         for (double &v : y) {
             v = value();
         }
-        for (const auto &[block, scalar] : functions) {
-            block(x.data(), out.data(), x.size());
-            for (size_t i = 0; i < x.size(); ++i) {
-                ASSERT_TRUE(SameBits(out[i], scalar(x[i])))
-                    << mathk::IsaName(isa) << " at " << x[i];
+        // The whole array as one block, then again cut into pieces of 1 to 11 values: every
+        // tail length of every vector width.
+        auto check = [&](size_t first, size_t length) {
+            for (const auto &[block, scalar] : functions) {
+                block(x.data() + first, out.data(), length);
+                for (size_t i = 0; i < length; ++i) {
+                    ASSERT_TRUE(SameBits(out[i], scalar(x[first + i])))
+                        << mathk::IsaName(isa) << " at " << x[first + i] << " of " << length;
+                }
             }
-        }
-        mathk::Atan2Block(x.data(), y.data(), out.data(), x.size());
-        for (size_t i = 0; i < x.size(); ++i) {
-            ASSERT_TRUE(SameBits(out[i], mathk::Atan2(x[i], y[i]))) << mathk::IsaName(isa);
+            mathk::Atan2Block(x.data() + first, y.data() + first, out.data(), length);
+            for (size_t i = 0; i < length; ++i) {
+                ASSERT_TRUE(SameBits(out[i], mathk::Atan2(x[first + i], y[first + i])))
+                    << mathk::IsaName(isa) << " of " << length;
+            }
+        };
+        check(0, x.size());
+        for (size_t first = 0, length = 1; first + length <= x.size();
+             first += length, length = length % 11 + 1) {
+            check(first, length);
         }
     }
     mathk::UseIsa(mathk::BestIsa());
