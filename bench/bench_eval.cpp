@@ -3,6 +3,7 @@
 // of the two times per evaluation after the benchmark table.
 
 #include "engine/eval.h"
+#include "support/program_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +33,7 @@ struct Setup {
 
 const Setup &Prepared() {
     static const Setup setup = [] {
-        StartEngine();
-        for (const char *name : {"r", "theta", "A", "B", "C", "D"}) {
-            AddVariable(name);
-        }
-        SetVariable(SlotU, 5.0);
-        SetVariable(SlotV, 2.0);
-        SetVariable(SlotW, 1.0);
+        test::StartProgramEngine();
         Setup s{FindVariable("r"), FindVariable("theta"), {}};
         for (int i = 0; i < PointCount; ++i) {
             const double x = -1.0 + 2.0 * (i % 32) / 31.0;

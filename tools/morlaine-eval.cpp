@@ -78,12 +78,9 @@ int UsageError(const std::string &message) {
 // The engine in the state the main window leaves it in after its start-up.
 void StartProgramEngine() {
     StartEngine();
-    for (const char *name : {"r", "theta", "A", "B", "C", "D"}) {
-        AddVariable(name);
-    }
-    SetVariable(SlotU, 5.0);
-    SetVariable(SlotV, 2.0);
-    SetVariable(SlotW, 1.0);
+    // The window's start-up registers r, theta, A..D and sets the parameters.
+    const auto plot = std::make_unique<PlotState>();
+    SetupPlotDefaults(*plot);
 }
 
 // A whole C double text ("1.5", "-2e3", "inf", "nan"); the program runs in the C locale.

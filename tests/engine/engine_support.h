@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "support/program_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@
 #include <string_view>
 
 namespace morlaine::test {
-
-// The engine as the program has it after the main window's start-up: the six extra
-// variables registered, u = 5, v = 2, w = 1.
-inline void StartProgramEngine() {
-    StartEngine();
-    for (const char *name : {"r", "theta", "A", "B", "C", "D"}) {
-        AddVariable(name);
-    }
-    SetVariable(SlotU, 5.0);
-    SetVariable(SlotV, 2.0);
-    SetVariable(SlotW, 1.0);
-}
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // invariants after each step.
 
 #include "engine/eval.h"
+#include "support/program_engine.h"
 
 #include <cmath>
 #include <cstddef>
@@ -27,13 +28,7 @@ void StartOnce() {
         return;
     }
     started = true;
-    StartEngine();
-    for (const char *name : {"r", "theta", "A", "B", "C", "D"}) {
-        AddVariable(name);
-    }
-    SetVariable(SlotU, 5.0);
-    SetVariable(SlotV, 2.0);
-    SetVariable(SlotW, 1.0);
+    morlaine::test::StartProgramEngine();
 }
 
 } // namespace
