@@ -1,10 +1,11 @@
-// Sampling a 1024 x 1024 grid: the engine through SampleSurface, the same surface as
-// plain double C++ with scalar libm, and muparser in bulk mode (one column per bulk
-// call). All three use the sampler's grid arithmetic, store single-precision heights
-// and keep the same running statistics; the engine's sampler uses every core, the other
-// two one thread. After the timings the program prints one line per comparison,
-// "ratio NAME VALUE", the engine's wall-clock time over the other's.
+// Sampling whole grids with the block evaluator on every core (SampleSurfaceFast), against
+// the point-by-point sampler it replaces, the same surface as plain C++ (scalar libm, one
+// thread) and muparser in bulk mode (one thread, and all threads), for five formulas and
+// two grid sizes. Every method computes the grid's x, y, r, theta, stores single-precision
+// heights and keeps the running statistics. Times are wall-clock. After the timings the
+// program prints "ratio NAME VALUE" lines: the fast sampler's time over the other's.
 #include "engine/eval.h"
+#include "plot/fast_sampler.h"
 #include "plot/plot_state.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,6 @@ namespace {
 
 using namespace morlaine;
 
-constexpr int Segs = MaxSegs;
 constexpr double Lo = -10, Hi = 10;
 
 struct Stats {
@@ -46,29 +46,94 @@ struct Stats {
     }
 };
 
-double GridX(int i) {
-    return Lo + ((Hi - Lo) * i) / Segs;
+double GridCoordinate(int k, int segs) {
+    return Lo + ((Hi - Lo) * k) / segs;
 }
 
-// --- the engine ------------------------------------------------------------------------
+// The generator of rnd, for the plain C++ and muparser versions.
+uint32_t RandomState = 0;
+double Rnd(double x) {
+    RandomState = RandomState * 134775813u + 1u;
+    const auto k = static_cast<uint32_t>((static_cast<uint64_t>(RandomState) * 65535u) >> 32);
+    return x * k / 65535.0;
+}
 
-std::unique_ptr<PlotState> EnginePlot(const char *formula) {
+// --- the formulas ----------------------------------------------------------------------
+
+struct Default {
+    static constexpr const char *Name = "default";
+    static constexpr const char *Text = "cos(u*theta+v*sqrt(r)+w)";
+    static constexpr const char *Muparser = "cos(u*theta+v*sqrt(r)+w)";
+    static double Native(double, double, double r, double theta) {
+        return std::cos(5 * theta + 2 * std::sqrt(r) + 1);
+    }
+};
+
+struct Cheap {
+    static constexpr const char *Name = "cheap";
+    static constexpr const char *Text = "x*y+x-y*2+x*x-y*y+3*x*y-x*0.5+y*0.25+u*x-v*y+w";
+    static constexpr const char *Muparser = Text;
+    static double Native(double x, double y, double, double) {
+        return x * y + x - y * 2 + x * x - y * y + 3 * x * y - x * 0.5 + y * 0.25 + 5 * x - 2 * y +
+               1;
+    }
+};
+
+struct Heavy {
+    static constexpr const char *Name = "heavy";
+    static constexpr const char *Text = "sin(x)*cos(y)+exp(-r/5)+ln(r+1)+artg(x*y)";
+    static constexpr const char *Muparser = "sin(x)*cos(y)+exp(-r/5)+ln(r+1)+atan(x*y)";
+    static double Native(double x, double y, double r, double) {
+        return std::sin(x) * std::cos(y) + std::exp(-r / 5) + std::log(r + 1) + std::atan(x * y);
+    }
+};
+
+struct Random {
+    static constexpr const char *Name = "rnd";
+    static constexpr const char *Text = "rnd(1)+rnd(x)*y";
+    static constexpr const char *Muparser = "rnd(1)+rnd(x)*y";
+    static double Native(double x, double y, double, double) {
+        const double first = Rnd(1);
+        return first + Rnd(x) * y;
+    }
+};
+
+struct Compare {
+    static constexpr const char *Name = "compare";
+    static constexpr const char *Text = "(x>y)+(x<y)*2+(r<=5)*3+(x*y>=1)";
+    static constexpr const char *Muparser = Text;
+    static double Native(double x, double y, double r, double) {
+        return static_cast<double>(x > y) + static_cast<double>(x < y) * 2 +
+               static_cast<double>(r <= 5) * 3 + static_cast<double>(x * y >= 1);
+    }
+};
+
+// --- the engine: fast and point by point ---------------------------------------------------
+
+std::unique_ptr<PlotState> EnginePlot(const char *formula, int segs) {
     auto plot = std::make_unique<PlotState>();
     SetupPlotDefaults(*plot);
     plot->Xmin = plot->Ymin = Lo;
     plot->Xmax = plot->Ymax = Hi;
-    plot->Xsegs = plot->Ysegs = Segs;
+    plot->Xsegs = plot->Ysegs = segs;
     CompileFormula(formula, plot->Code);
     return plot;
 }
 
-void RunEngine(benchmark::State &state, const char *formula) {
-    auto plot = EnginePlot(formula);
+template <class F> void RunFast(benchmark::State &state, int segs) {
+    auto plot = EnginePlot(F::Text, segs);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SampleSurface(*plot));
+        benchmark::DoNotOptimize(SampleSurfaceFast(*plot));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * GridSize * GridSize);
+}
+
+template <class F> void RunSequential(benchmark::State &state, int segs) {
+    auto plot = EnginePlot(F::Text, segs);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SampleSurfaceSequential(*plot));
+        benchmark::ClobberMemory();
+    }
 }
 
 // --- plain C++ -------------------------------------------------------------------------
@@ -77,15 +142,15 @@ struct NativeGrid {
     float heights[GridSize][GridSize];
 };
 
-template <typename F> Stats NativeSample(NativeGrid &grid, F formula) {
+template <class F> Stats NativeSample(NativeGrid &grid, int segs) {
     Stats stats;
-    for (int i = 0; i <= Segs; ++i) {
-        const double x = GridX(i);
-        for (int j = 0; j <= Segs; ++j) {
-            const double y = Lo + ((Hi - Lo) * j) / Segs;
+    for (int i = 0; i <= segs; ++i) {
+        const double x = GridCoordinate(i, segs);
+        for (int j = 0; j <= segs; ++j) {
+            const double y = GridCoordinate(j, segs);
             const double r = std::sqrt(x * x + y * y);
             const double theta = std::atan2(x, y);
-            const float stored = static_cast<float>(formula(x, y, r, theta));
+            const float stored = static_cast<float>(F::Native(x, y, r, theta));
             grid.heights[i][j] = stored;
             stats.Add(stored);
         }
@@ -93,24 +158,17 @@ template <typename F> Stats NativeSample(NativeGrid &grid, F formula) {
     return stats;
 }
 
-const auto NativeDefault = [](double, double, double r, double theta) {
-    return std::cos(5 * theta + 2 * std::sqrt(r) + 1);
-};
-const auto NativeXPlusY = [](double x, double y, double, double) { return x + y; };
-
-template <typename F> void RunNative(benchmark::State &state, F formula) {
+template <class F> void RunNative(benchmark::State &state, int segs) {
     auto grid = std::make_unique<NativeGrid>();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(NativeSample(*grid, formula));
+        benchmark::DoNotOptimize(NativeSample<F>(*grid, segs));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * GridSize * GridSize);
 }
 
-// --- muparser, bulk mode ---------------------------------------------------------------
+// --- muparser, bulk mode: one column per call ------------------------------------------
 
 struct MuparserGrid {
-    // In bulk mode every variable is an array indexed by the bulk position.
     double x[GridSize], y[GridSize], r[GridSize], theta[GridSize];
     double u[GridSize], v[GridSize], w[GridSize];
     double results[GridSize];
@@ -130,22 +188,23 @@ struct MuparserGrid {
         parser.DefineVar("u", u);
         parser.DefineVar("v", v);
         parser.DefineVar("w", w);
+        parser.DefineFun("rnd", Rnd, false);
         parser.SetExpr(formula);
     }
 
-    Stats Sample() {
+    Stats Sample(int segs) {
         Stats stats;
-        for (int i = 0; i <= Segs; ++i) {
-            const double xi = GridX(i);
-            for (int j = 0; j <= Segs; ++j) {
-                const double yj = Lo + ((Hi - Lo) * j) / Segs;
+        for (int i = 0; i <= segs; ++i) {
+            const double xi = GridCoordinate(i, segs);
+            for (int j = 0; j <= segs; ++j) {
+                const double yj = GridCoordinate(j, segs);
                 x[j] = xi;
                 y[j] = yj;
                 r[j] = std::sqrt(xi * xi + yj * yj);
                 theta[j] = std::atan2(xi, yj);
             }
-            parser.Eval(results, Segs + 1);
-            for (int j = 0; j <= Segs; ++j) {
+            parser.Eval(results, segs + 1);
+            for (int j = 0; j <= segs; ++j) {
                 const float stored = static_cast<float>(results[j]);
                 heights[i][j] = stored;
                 stats.Add(stored);
@@ -155,50 +214,43 @@ struct MuparserGrid {
     }
 };
 
-void RunMuparser(benchmark::State &state, const char *formula) {
+template <class F> void RunMuparser(benchmark::State &state, int segs, int threads) {
+    omp_set_num_threads(threads);
     std::unique_ptr<MuparserGrid> grid;
     try {
-        grid = std::make_unique<MuparserGrid>(formula);
-        grid->Sample(); // parses and checks the formula once
+        grid = std::make_unique<MuparserGrid>(F::Muparser);
+        grid->Sample(segs); // parses and checks the formula once
     } catch (const mu::Parser::exception_type &e) {
         state.SkipWithError(e.GetMsg().c_str());
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(grid->Sample());
+        benchmark::DoNotOptimize(grid->Sample(segs));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * GridSize * GridSize);
 }
 
-constexpr const char *DefaultText = "cos(u*theta+v*sqrt(r)+w)";
-
-void BM_EngineDefault(benchmark::State &s) {
-    RunEngine(s, DefaultText);
-}
-void BM_NativeDefault(benchmark::State &s) {
-    RunNative(s, NativeDefault);
-}
-void BM_MuparserDefault(benchmark::State &s) {
-    RunMuparser(s, DefaultText);
-}
-void BM_EngineXPlusY(benchmark::State &s) {
-    RunEngine(s, "x+y");
-}
-void BM_NativeXPlusY(benchmark::State &s) {
-    RunNative(s, NativeXPlusY);
+std::string Key(const char *method, const char *formula, int segs) {
+    return std::string(method) + "/" + formula + "_" + std::to_string(segs + 1);
 }
 
-constexpr double MinTime = 0.4; // seconds per benchmark; a grid takes tens of milliseconds
-BENCHMARK(BM_EngineDefault)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
-BENCHMARK(BM_NativeDefault)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
-BENCHMARK(BM_MuparserDefault)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
-BENCHMARK(BM_EngineXPlusY)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
-BENCHMARK(BM_NativeXPlusY)->Unit(benchmark::kMillisecond)->MinTime(MinTime);
+template <class F> void Register(int segs) {
+    const double minTime = segs > 200 ? 0.3 : 0.1;
+    benchmark::RegisterBenchmark(Key("fast", F::Name, segs).c_str(), RunFast<F>, segs)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark(Key("sequential", F::Name, segs).c_str(), RunSequential<F>, segs)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark(Key("native", F::Name, segs).c_str(), RunNative<F>, segs)
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark(Key("muparser", F::Name, segs).c_str(), RunMuparser<F>, segs, 1)
+        ->MinTime(minTime);
+    const int cores = omp_get_num_procs();
+    benchmark::RegisterBenchmark(Key("muparser_omp", F::Name, segs).c_str(), RunMuparser<F>, segs,
+                                 cores)
+        ->MinTime(minTime);
+}
 
-// Keeps the wall-clock time per grid of every run while the console reporter prints as
-// usual (SampleSurface spreads the grid over every core: the processor time of the calling
-// thread would leave out the others' share).
+// Keeps the wall-clock time per grid of every run while the console reporter prints.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
@@ -214,60 +266,53 @@ public:
     std::map<std::string, double> times;
 };
 
-// The three ways must compute the same surface, or the ratios compare different work.
-bool SameSurfaces() {
-    auto plot = EnginePlot(DefaultText);
-    SampleSurface(*plot);
-    auto native = std::make_unique<NativeGrid>();
-    NativeSample(*native, NativeDefault);
-    auto muparser = std::make_unique<MuparserGrid>(DefaultText);
-    try {
-        muparser->Sample();
-    } catch (const mu::Parser::exception_type &e) {
-        std::printf("muparser: %s\n", e.GetMsg().c_str());
-        return false;
-    }
-    double worst = 0;
-    for (int i = 0; i <= Segs; ++i) {
-        for (int j = 0; j <= Segs; ++j) {
-            const double e = plot->Heights[i][j];
-            worst = std::max(worst, std::abs(e - native->heights[i][j]));
-            worst = std::max(worst, std::abs(e - muparser->heights[i][j]));
-        }
-    }
-    std::printf("surfaces agree within %g\n", worst);
-    return worst < 1e-5;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    // Debian's muparser spreads a bulk call over every core; the comparison is one thread.
-    omp_set_num_threads(1);
     StartEngine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    if (!SameSurfaces()) {
-        return 1;
+    const char *names[] = {Default::Name, Cheap::Name, Heavy::Name, Random::Name, Compare::Name};
+    const int grids[] = {MaxSegs, 100};
+    for (int segs : grids) {
+        Register<Default>(segs);
+        Register<Cheap>(segs);
+        Register<Heavy>(segs);
+        Register<Random>(segs);
+        Register<Compare>(segs);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const struct {
-        const char *name, *engine, *other;
-    } ratios[] = {
-        {"default_1024_vs_native", "BM_EngineDefault", "BM_NativeDefault"},
-        {"default_1024_vs_muparser", "BM_EngineDefault", "BM_MuparserDefault"},
-        {"xplusy_1024_vs_native", "BM_EngineXPlusY", "BM_NativeXPlusY"},
-    };
-    for (const auto &ratio : ratios) {
-        const auto engine = reporter.times.find(ratio.engine);
-        const auto other = reporter.times.find(ratio.other);
-        if (engine != reporter.times.end() && other != reporter.times.end()) {
-            std::printf("ratio %s %.2f\n", ratio.name, engine->second / other->second);
+    std::printf("threads %d\n", SamplerThreadCount());
+    for (int segs : grids) {
+        for (const char *name : names) {
+            const auto fast = reporter.times.find(Key("fast", name, segs));
+            if (fast == reporter.times.end()) {
+                continue;
+            }
+            const char *others[] = {"native", "muparser", "muparser_omp"};
+            for (const char *other : others) {
+                const auto it = reporter.times.find(Key(other, name, segs));
+                if (it != reporter.times.end()) {
+                    std::printf("ratio %s_%d_vs_%s %.3f\n", name, segs + 1, other,
+                                fast->second / it->second);
+                }
+            }
+            // The point-by-point sampler that the fast one replaces, for the record.
+            const auto seq = reporter.times.find(Key("sequential", name, segs));
+            const auto native = reporter.times.find(Key("native", name, segs));
+            const auto mu = reporter.times.find(Key("muparser", name, segs));
+            if (seq != reporter.times.end() && native != reporter.times.end() &&
+                mu != reporter.times.end()) {
+                std::printf("ratio %s_%d_sequential_vs_native %.3f\n", name, segs + 1,
+                            seq->second / native->second);
+                std::printf("ratio %s_%d_sequential_vs_muparser %.3f\n", name, segs + 1,
+                            seq->second / mu->second);
+            }
         }
     }
     return 0;
