@@ -391,18 +391,6 @@ int RunEvaluate(const Options &options) {
 // ---------------------------------------------------------------------------------------
 // --sample
 
-// A segment count as the count fields take it: rounded to the nearest integer, an exact
-// half to the even neighbour, then clamped to 10..1023; not-a-number gives 10.
-int32_t SegmentCount(double value) {
-    if (std::isnan(value) || value <= MinSegs) {
-        return MinSegs;
-    }
-    if (value >= MaxSegs) {
-        return MaxSegs;
-    }
-    return static_cast<int32_t>(std::nearbyint(value)); // the default mode: half to even
-}
-
 // The plot state after the window's start-up, with the grid options applied.
 std::unique_ptr<PlotState> MakeSamplePlot(const GridOptions &grid) {
     auto plot = std::make_unique<PlotState>(); // 4 MiB of heights: never on the stack

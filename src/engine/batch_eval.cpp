@@ -8,9 +8,6 @@
 namespace morlaine {
 namespace {
 
-inline constexpr uint32_t RandomMultiplier = 134775813u;
-inline constexpr uint32_t RandomIncrement = 1u;
-
 // One place of the block stack: an array of per-point values, or one value for all.
 struct Operand {
     const double *P;
@@ -143,32 +140,30 @@ MORLAINE_INLINE void HyperbolicLoop(int routine, const double *x, double *out, S
     }
 }
 
+// arsin and arcos: the arc tangent of an argument made from x, finished per point.
+template <double (*Argument)(double), double (*From)(double, double, int32_t &)>
+MORLAINE_INLINE void AtanThenLoop(const double *x, double *out, Status *status, int n, double *t) {
+    for (int i = 0; i < n; ++i) {
+        t[i] = Argument(x[i]);
+    }
+    mathk::AtanBlock(t, t, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int32_t s = 0;
+        out[i] = From(x[i], t[i], s);
+        Note(status, i, s);
+    }
+}
+
 MORLAINE_INLINE void ArcLoop(int routine, const double *x, double *out, Status *status, int n,
                              BatchWorkspace &w) {
     double *t = w.Temp[0];
     const auto count = static_cast<std::size_t>(n);
     switch (routine) {
     case 21:
-        for (int i = 0; i < n; ++i) {
-            t[i] = math::ArsinAtanArgument(x[i]);
-        }
-        mathk::AtanBlock(t, t, count);
-        for (int i = 0; i < n; ++i) {
-            int32_t s = 0;
-            out[i] = math::ArsinFrom(x[i], t[i], s);
-            Note(status, i, s);
-        }
+        AtanThenLoop<math::ArsinAtanArgument, math::ArsinFrom>(x, out, status, n, t);
         break;
     case 22:
-        for (int i = 0; i < n; ++i) {
-            t[i] = math::ArcosAtanArgument(x[i]);
-        }
-        mathk::AtanBlock(t, t, count);
-        for (int i = 0; i < n; ++i) {
-            int32_t s = 0;
-            out[i] = math::ArcosFrom(x[i], t[i], s);
-            Note(status, i, s);
-        }
+        AtanThenLoop<math::ArcosAtanArgument, math::ArcosFrom>(x, out, status, n, t);
         break;
     case 23:
         mathk::AtanBlock(x, out, count);
@@ -290,8 +285,8 @@ void Fill(Status *status, int n, int32_t s) {
 
 uint32_t AdvanceRandom(uint32_t state, uint64_t steps) {
     // The step s -> a s + c composed with itself: a^2 s + (a c + c).
-    uint32_t a = RandomMultiplier;
-    uint32_t c = RandomIncrement;
+    uint32_t a = math::RandomMultiplier;
+    uint32_t c = math::RandomIncrement;
     while (steps != 0) {
         if ((steps & 1u) != 0) {
             state = a * state + c;
@@ -345,7 +340,7 @@ void RunBatch(const BatchPlan &plan, const BatchVariables &variables, int n, uin
     if (n <= 0) {
         return;
     }
-    std::fill_n(status, n, static_cast<Status>(StatusOk));
+    Fill(status, n, StatusOk);
     if (plan.StackFault) {
         std::fill_n(values, n, math::NaN);
         Fill(status, n, StatusEvalStack);

@@ -74,9 +74,13 @@ inline double Frac(double x, int32_t &) {
     return x - std::trunc(x);
 }
 
+// The generator of rnd: state := state * RandomMultiplier + RandomIncrement, modulo 2^32.
+inline constexpr uint32_t RandomMultiplier = 134775813u;
+inline constexpr uint32_t RandomIncrement = 1u;
+
 // Advances the generator and returns x * k / 65535 for its next k in 0..65534.
 inline double Rnd(double x, uint32_t &state) {
-    state = state * 134775813u + 1u;
+    state = state * RandomMultiplier + RandomIncrement;
     const auto k = static_cast<uint32_t>((static_cast<uint64_t>(state) * 65535u) >> 32);
     return static_cast<double>(static_cast<Extended>(x) * k / 65535.0L);
 }

@@ -170,16 +170,6 @@ void SetParameter(double &param, int32_t slot, double v) {
     SetVariable(slot, v);
 }
 
-int32_t ClampedCount(double v) {
-    if (!(v >= MinSegs)) {
-        v = MinSegs;
-    } else if (v > MaxSegs) {
-        v = MaxSegs;
-    }
-    // The default rounding mode: to nearest, an exact half to the even neighbour.
-    return static_cast<int32_t>(std::nearbyint(v));
-}
-
 } // namespace
 
 void TDragHandlers::ApplyScrub(QWidget *sender, NumericField field, double v) {
@@ -228,10 +218,10 @@ void TDragHandlers::ApplyScrub(QWidget *sender, NumericField field, double v) {
         p.Zscale = v;
         break;
     case NumericField::XnbrSegs:
-        p.Xsegs = ClampedCount(v);
+        p.Xsegs = SegmentCount(v);
         break;
     case NumericField::YnbrSegs:
-        p.Ysegs = ClampedCount(v);
+        p.Ysegs = SegmentCount(v);
         break;
     case NumericField::TEdit:
         SetParameter(p.ParamT, SlotT, v);

@@ -33,7 +33,7 @@ struct Job {
     Source Sources[VariableCapacity];
     double TableValues[VariableCapacity];
     bool NeedR = false, NeedTheta = false;
-    double Xmin = 0, Xspan = 0;
+    double Xmin = 0, Xmax = 0;
     int32_t Xsegs = 0, Rows = 0;
     double Y[GridSize];
     uint32_t RandomStart = 0;
@@ -94,15 +94,14 @@ RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
     }
     const int32_t rows = job.Rows;
     for (int32_t i = first; i < last; ++i) {
-        const double x = job.Xmin + (job.Xspan * i) / job.Xsegs;
+        const double x = GridCoordinate(job.Xmin, job.Xmax, i, job.Xsegs);
         float *column = job.Plot->Heights[i];
         for (int32_t j0 = 0; j0 < rows; j0 += BatchBlockSize) {
             const int n = std::min<int32_t>(BatchBlockSize, rows - j0);
             const double *y = job.Y + j0;
             if (job.NeedR) {
-                const double xx = x * x;
                 for (int t = 0; t < n; ++t) {
-                    s.R[t] = std::sqrt(mathk::AddLeftNaN(xx, y[t] * y[t]));
+                    s.R[t] = PointRadius(x, y[t]);
                 }
             }
             if (job.NeedTheta) {
@@ -352,7 +351,7 @@ SampleResult SampleSurfaceFast(PlotState &plot) {
         // No grid point, but the point-by-point run still sets x for every column, and its
         // average is 0 / 0: the processor's default NaN, whose sign bit is set.
         if (xsegs >= 0) {
-            SetVariable(SlotX, plot.Xmin + ((plot.Xmax - plot.Xmin) * xsegs) / xsegs);
+            SetVariable(SlotX, GridCoordinate(plot.Xmin, plot.Xmax, xsegs, xsegs));
         }
         plot.HeightMin = 1e30;
         plot.HeightMax = -1e30;
@@ -381,12 +380,11 @@ SampleResult SampleSurfaceFast(PlotState &plot) {
         }
     }
     job.Xmin = plot.Xmin;
-    job.Xspan = plot.Xmax - plot.Xmin;
+    job.Xmax = plot.Xmax;
     job.Xsegs = xsegs;
     job.Rows = ysegs + 1;
-    const double ymin = plot.Ymin, yspan = plot.Ymax - plot.Ymin;
     for (int32_t j = 0; j <= ysegs; ++j) {
-        job.Y[j] = ymin + (yspan * j) / ysegs;
+        job.Y[j] = GridCoordinate(plot.Ymin, plot.Ymax, j, ysegs);
     }
     job.RandomStart = Engine.RandomState;
     job.Plot = &plot;
@@ -415,42 +413,37 @@ SampleResult SampleSurfaceFast(PlotState &plot) {
     }
 
     // Every thread's extremes; ties between equal values are settled below.
-    struct {
-        double Max = -1e30, Min = 1e30, Sum = 0;
-        int32_t Count = 0;
-        int32_t LastStatus = 0;
-    } total;
+    double max = -1e30, min = 1e30;
+    int32_t count = 0;
     for (int k = 0; k < threads; ++k) {
-        extremes[k].Fold(total.Max, total.Min);
-        total.Count += extremes[k].Count;
+        extremes[k].Fold(max, min);
+        count += extremes[k].Count;
     }
-    total.Sum = sum;
-    total.LastStatus = job.LastStatus;
 
     // A zero extreme is the first zero sampled, as in the point-by-point order: up to then
     // every sample was below it (above it for the minimum) and equal values do not replace.
-    if (total.Max == 0.0 || total.Min == 0.0) {
+    if (max == 0.0 || min == 0.0) {
         const double zero = FirstZero(plot, xsegs, ysegs);
-        total.Max = total.Max == 0.0 ? zero : total.Max;
-        total.Min = total.Min == 0.0 ? zero : total.Min;
+        max = max == 0.0 ? zero : max;
+        min = min == 0.0 ? zero : min;
     }
-    plot.HeightMin = total.Min;
-    plot.HeightMax = total.Max;
-    plot.HeightAvg = total.Sum / total.Count;
+    plot.HeightMin = min;
+    plot.HeightMax = max;
+    plot.HeightAvg = sum / count;
 
     // The variables as the last grid point left them, and the generator where the
     // point-by-point run leaves it.
-    const double xLast = job.Xmin + (job.Xspan * xsegs) / xsegs;
+    const double xLast = GridCoordinate(plot.Xmin, plot.Xmax, xsegs, xsegs);
     const double yLast = job.Y[ysegs];
     SetVariable(SlotX, xLast);
     SetVariable(SlotY, yLast);
-    SetVariable(varR, std::sqrt(mathk::AddLeftNaN(xLast * xLast, yLast * yLast)));
-    SetVariable(varTheta, mathk::Atan2(xLast, yLast));
+    SetVariable(varR, PointRadius(xLast, yLast));
+    SetVariable(varTheta, PointTheta(xLast, yLast));
     Engine.RandomState =
         AdvanceRandom(job.RandomStart,
                       static_cast<uint64_t>(points) * static_cast<uint64_t>(job.Plan.RndPerPoint));
-    Engine.EvalStatus = total.LastStatus;
-    return {total.LastStatus, total.Count};
+    Engine.EvalStatus = job.LastStatus;
+    return {job.LastStatus, count};
 }
 
 } // namespace morlaine

@@ -6,9 +6,21 @@
 // variables x, y, r, theta left at the last grid point.
 #pragma once
 
+#include "engine/math_kernel.h"
 #include "plot/plot_state.h"
 
+#include <cmath>
+
 namespace morlaine {
+
+// Polar coordinates of a grid point, as both samplers compute them: r = sqrt(x x + y y)
+// and theta measured from the y axis towards the x axis (0 on +y, pi/2 on +x).
+inline double PointRadius(double x, double y) {
+    return std::sqrt(mathk::AddLeftNaN(x * x, y * y));
+}
+inline double PointTheta(double x, double y) {
+    return mathk::Atan2(x, y);
+}
 
 // Samples plot.Code over the grid into Heights and the statistics. Like the engine it
 // drives, it serves one caller at a time (the user-interface thread); it allocates nothing

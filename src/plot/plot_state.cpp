@@ -1,7 +1,20 @@
 // Defaults of the plot state and registration of the plot's formula variables.
 #include "plot/plot_state.h"
 
+#include <cmath>
+
 namespace morlaine {
+
+int32_t SegmentCount(double value) {
+    if (std::isnan(value) || value < MinSegs) {
+        return MinSegs;
+    }
+    if (value > MaxSegs) {
+        return MaxSegs;
+    }
+    // The default rounding mode rounds an exact half to the even neighbour.
+    return static_cast<int32_t>(std::nearbyint(value));
+}
 
 void SetupPlotDefaults(PlotState &plot) {
     plot.FormulaText.Assign(DefaultFormula);

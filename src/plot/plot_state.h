@@ -53,6 +53,17 @@ struct PlotState {
 
 inline constexpr std::string_view DefaultFormula = "cos(u*theta+v*sqrt(r)+w)";
 
+// Coordinate of index k of a grid range of segs segments. The span is multiplied by the
+// index first and then divided, so that the ends land exactly on the range's ends.
+inline double GridCoordinate(double min, double max, int32_t k, int32_t segs) {
+    return min + ((max - min) * k) / segs;
+}
+
+// A segment count from a typed, dragged or given value: rounded to the nearest integer, an
+// exact half to the even neighbour, and kept in 10..1023 (above 1023 and +infinity give
+// 1023; below 10, -infinity and not-a-number give 10).
+int32_t SegmentCount(double value);
+
 // The plot half of the view's initialise handler: defaults, registration of r, theta,
 // A, B, C, D with the engine and their slots, the parameter variables. Neither compiles
 // nor samples.

@@ -2,7 +2,6 @@
 // grid in place and keeps its statistics in running form.
 #include "plot/plot_state.h"
 
-#include "engine/math_kernel.h"
 #include "plot/fast_sampler.h"
 
 #include <cassert>
@@ -17,8 +16,6 @@ SampleResult SampleSurfaceSequential(PlotState &plot) {
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
 
     const morlaine::Code &code = plot.Code;
-    const double xmin = plot.Xmin, xspan = plot.Xmax - plot.Xmin;
-    const double ymin = plot.Ymin, yspan = plot.Ymax - plot.Ymin;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
 
@@ -28,16 +25,13 @@ SampleResult SampleSurfaceSequential(PlotState &plot) {
     int32_t count = 0;
 
     for (int32_t i = 0; i <= xsegs; ++i) {
-        // The span is multiplied by the index first and then divided: the corners land
-        // exactly on the range ends.
-        const double x = xmin + (xspan * i) / xsegs;
+        const double x = GridCoordinate(plot.Xmin, plot.Xmax, i, xsegs);
         SetVariable(SlotX, x);
         float *column = plot.Heights[i];
         for (int32_t j = 0; j <= ysegs; ++j) {
-            const double y = ymin + (yspan * j) / ysegs;
-            const double r = std::sqrt(mathk::AddLeftNaN(x * x, y * y));
-            // Measured from the y axis towards the x axis: 0 on +y, pi/2 on +x.
-            const double theta = mathk::Atan2(x, y);
+            const double y = GridCoordinate(plot.Ymin, plot.Ymax, j, ysegs);
+            const double r = PointRadius(x, y);
+            const double theta = PointTheta(x, y);
             SetVariable(SlotY, y);
             SetVariable(varR, r);
             SetVariable(varTheta, theta);

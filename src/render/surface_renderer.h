@@ -117,8 +117,8 @@ struct GridPoint {
 
 inline GridPoint GridPointAt(const PlotState &plot, int i, int j) {
     GridPoint p;
-    p.x = static_cast<float>(plot.Xmin + ((plot.Xmax - plot.Xmin) * i) / plot.Xsegs);
-    p.y = static_cast<float>(plot.Ymin + ((plot.Ymax - plot.Ymin) * j) / plot.Ysegs);
+    p.x = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, plot.Xsegs));
+    p.y = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, plot.Ysegs));
     p.z = ClampedHeight(plot, i, j);
     p.s = static_cast<float>(plot.Zscale * plot.Heights[i][j]);
     return p;

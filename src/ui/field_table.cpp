@@ -28,22 +28,13 @@ std::string FieldText(const FieldRow &row, const PlotState &plot) {
     return row.Kind == FieldKind::Count ? FormatCount(plot.*row.Count) : FormatReal(plot.*row.Real);
 }
 
-int32_t CountFromValue(double value) {
-    if (std::isnan(value) || value < MinSegs)
-        return MinSegs;
-    if (value > MaxSegs)
-        return MaxSegs;
-    // The default rounding mode rounds an exact half to the even neighbour.
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
 void StoreFieldValue(const FieldRow &row, PlotState &plot, double value) {
     switch (row.Kind) {
     case FieldKind::Real:
         plot.*row.Real = value;
         break;
     case FieldKind::Count:
-        plot.*row.Count = CountFromValue(value);
+        plot.*row.Count = SegmentCount(value);
         break;
     case FieldKind::Parameter:
         plot.*row.Real = value;

@@ -77,13 +77,8 @@ double FieldValue(const FieldRow &row, const PlotState &plot);
 // The text the field shows for the row's plot value: a count or a real in number text.
 std::string FieldText(const FieldRow &row, const PlotState &plot);
 
-// A count from a typed or dragged value: rounded to the nearest integer, an exact half to
-// the even neighbour, and kept in 10..1023 (above 1023 and +infinity give 1023; below 10,
-// -infinity and not-a-number give 10).
-int32_t CountFromValue(double value);
-
 // Stores an accepted value into the row's plot value: reals as they are, counts through
-// CountFromValue, parameters together with their formula variable (SetVariable).
+// SegmentCount, parameters together with their formula variable (SetVariable).
 void StoreFieldValue(const FieldRow &row, PlotState &plot, double value);
 
 // The invariants every field writer keeps: counts in 10..1023, and a Zscale that is

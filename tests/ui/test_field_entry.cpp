@@ -191,7 +191,7 @@ TEST(FieldTable, CountsRoundHalfToEvenAndStayInRange) {
                  {1023.5, 1023}, {5e9, 1023},        {kInf, 1023},  {-kInf, 10},    {9.5, 10},
                  {-3, 10},       {std::nan(""), 10}, {100, 100}};
     for (const auto &c : cases)
-        EXPECT_EQ(CountFromValue(c.In), c.Out) << c.In;
+        EXPECT_EQ(SegmentCount(c.In), c.Out) << c.In;
 }
 
 TEST(FieldTable, InvariantsClampCountsAndZscale) {
