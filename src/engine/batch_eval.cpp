@@ -4,6 +4,7 @@
 #include "engine/routines.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace morlaine {
 namespace {
@@ -28,8 +29,10 @@ MORLAINE_INLINE void Note(Status *status, int i, int32_t s) {
 using UnaryMath = double (*)(double, int32_t &);
 using BinaryMath = double (*)(double, double, int32_t &);
 
+// The fallback of every routine without a loop of its own: the scalar routine on each
+// point, which the compiler vectorises where the maths allows.
 template <UnaryMath F>
-MORLAINE_INLINE void UnaryLoop(const double *x, double *out, Status *status, int n) {
+MORLAINE_INLINE void EachPoint(const double *x, double *out, Status *status, int n) {
     for (int i = 0; i < n; ++i) {
         int32_t s = 0;
         out[i] = F(x[i], s);
@@ -38,7 +41,7 @@ MORLAINE_INLINE void UnaryLoop(const double *x, double *out, Status *status, int
 }
 
 template <BinaryMath F>
-MORLAINE_INLINE void BinaryLoop(Operand a, Operand b, double *out, Status *status, int n) {
+MORLAINE_INLINE void EachPair(Operand a, Operand b, double *out, Status *status, int n) {
     if (a.P != nullptr && b.P != nullptr) {
         for (int i = 0; i < n; ++i) {
             int32_t s = 0;
@@ -62,87 +65,28 @@ MORLAINE_INLINE void BinaryLoop(Operand a, Operand b, double *out, Status *statu
     }
 }
 
-// Routine numbers below are those of RoutineTable: abs 0 .. sgn 25, ^ 26 .. <= 39, the
-// signs 40 and 41.
+// Routines whose maths needs a kernel value: the kernel runs on the whole block (on x, or
+// on an argument made from x), then the routine's "From" part finishes each point exactly
+// as the point-by-point routine does.
+using BlockKernel = void (*)(const double *, double *, std::size_t);
+using Finish = double (*)(double x, double kernelValue, int32_t &status);
 
-// Routines whose maths needs a kernel value: the kernel runs on the whole block, then the
-// routine's "From" part finishes each point exactly as the point-by-point routine does.
-MORLAINE_INLINE void SinCosLoop(bool cosine, const double *x, double *out, int n,
-                                BatchWorkspace &w) {
+template <BlockKernel Kernel, Finish From>
+MORLAINE_INLINE void KernelThenLoop(const double *x, double *out, Status *status, int n,
+                                    BatchWorkspace &w) {
     double *k = w.Temp[0];
-    if (cosine) {
-        mathk::CosBlock(x, k, static_cast<std::size_t>(n));
-    } else {
-        mathk::SinBlock(x, k, static_cast<std::size_t>(n));
-    }
-    for (int i = 0; i < n; ++i) {
-        out[i] = math::TrigFrom(x[i], k[i]);
-    }
-}
-
-MORLAINE_INLINE void TgLoop(bool cotangent, const double *x, double *out, Status *status, int n,
-                            BatchWorkspace &w) {
-    double *sv = w.Temp[0];
-    double *cv = w.Temp[1];
-    mathk::SinBlock(x, sv, static_cast<std::size_t>(n));
-    mathk::CosBlock(x, cv, static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const double s = math::TrigFrom(x[i], sv[i]);
-        const double c = math::TrigFrom(x[i], cv[i]);
-        int32_t st = 0;
-        out[i] = cotangent ? math::CotgFrom(x[i], s, c, st) : math::TgFrom(x[i], s, c, st);
-        Note(status, i, st);
-    }
-}
-
-MORLAINE_INLINE void LogLoop(bool decimal, const double *x, double *out, Status *status, int n,
-                             BatchWorkspace &w) {
-    double *k = w.Temp[0];
-    if (decimal) {
-        mathk::Log10Block(x, k, static_cast<std::size_t>(n));
-    } else {
-        mathk::LogBlock(x, k, static_cast<std::size_t>(n));
-    }
+    Kernel(x, k, static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         int32_t s = 0;
-        out[i] = math::LogFrom(x[i], k[i], s);
+        out[i] = From(x[i], k[i], s);
         Note(status, i, s);
     }
 }
 
-MORLAINE_INLINE void HyperbolicLoop(int routine, const double *x, double *out, Status *status,
-                                    int n, BatchWorkspace &w) {
-    double *e = w.Temp[0];
-    mathk::ExpBlock(x, e, static_cast<std::size_t>(n));
-    switch (routine) {
-    case 9:
-        for (int i = 0; i < n; ++i) {
-            out[i] = math::ShFrom(e[i]);
-        }
-        break;
-    case 10:
-        for (int i = 0; i < n; ++i) {
-            out[i] = math::ChFrom(e[i]);
-        }
-        break;
-    case 11:
-        for (int i = 0; i < n; ++i) {
-            out[i] = math::ThFrom(e[i]);
-        }
-        break;
-    default:
-        for (int i = 0; i < n; ++i) {
-            int32_t s = 0;
-            out[i] = math::CothFrom(x[i], e[i], s);
-            Note(status, i, s);
-        }
-        break;
-    }
-}
-
-// arsin and arcos: the arc tangent of an argument made from x, finished per point.
-template <double (*Argument)(double), double (*From)(double, double, int32_t &)>
-MORLAINE_INLINE void AtanThenLoop(const double *x, double *out, Status *status, int n, double *t) {
+template <double (*Argument)(double), Finish From>
+MORLAINE_INLINE void AtanThenLoop(const double *x, double *out, Status *status, int n,
+                                  BatchWorkspace &w) {
+    double *t = w.Temp[0];
     for (int i = 0; i < n; ++i) {
         t[i] = Argument(x[i]);
     }
@@ -154,29 +98,57 @@ MORLAINE_INLINE void AtanThenLoop(const double *x, double *out, Status *status, 
     }
 }
 
-MORLAINE_INLINE void ArcLoop(int routine, const double *x, double *out, Status *status, int n,
-                             BatchWorkspace &w) {
-    double *t = w.Temp[0];
-    const auto count = static_cast<std::size_t>(n);
-    switch (routine) {
-    case 21:
-        AtanThenLoop<math::ArsinAtanArgument, math::ArsinFrom>(x, out, status, n, t);
-        break;
-    case 22:
-        AtanThenLoop<math::ArcosAtanArgument, math::ArcosFrom>(x, out, status, n, t);
-        break;
-    case 23:
-        mathk::AtanBlock(x, out, count);
-        break;
-    default:
-        for (int i = 0; i < n; ++i) {
-            t[i] = math::ArcotgAtanArgument(x[i]);
-        }
-        mathk::AtanBlock(t, t, count);
-        for (int i = 0; i < n; ++i) {
-            out[i] = math::ArcotgFrom(x[i], t[i]);
-        }
-        break;
+// tg and cotg need both the sine and the cosine.
+template <double (*From)(double, double, double, int32_t &)>
+MORLAINE_INLINE void SinCosThenLoop(const double *x, double *out, Status *status, int n,
+                                    BatchWorkspace &w) {
+    double *sv = w.Temp[0];
+    double *cv = w.Temp[1];
+    mathk::SinBlock(x, sv, static_cast<std::size_t>(n));
+    mathk::CosBlock(x, cv, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double s = math::TrigFrom(x[i], sv[i]);
+        const double c = math::TrigFrom(x[i], cv[i]);
+        int32_t st = 0;
+        out[i] = From(x[i], s, c, st);
+        Note(status, i, st);
+    }
+}
+
+// The "From" parts in the one shape KernelThenLoop calls.
+double TrigFinish(double x, double k, int32_t &) {
+    return math::TrigFrom(x, k);
+}
+double ShFinish(double, double e, int32_t &) {
+    return math::ShFrom(e);
+}
+double ChFinish(double, double e, int32_t &) {
+    return math::ChFrom(e);
+}
+double ThFinish(double, double e, int32_t &) {
+    return math::ThFrom(e);
+}
+double ArcotgFinish(double x, double t, int32_t &) {
+    return math::ArcotgFrom(x, t);
+}
+
+// rnd: point p's k-th step takes generator step p * RndPerPoint + k from the run's start.
+struct RandomPlace {
+    uint32_t Start;      // generator state before the run's first point
+    uint64_t FirstPoint; // sampling index of the block's first point
+    uint64_t PerPoint;   // rnd steps per point
+    uint64_t Nth;        // this step's rank among them
+};
+
+MORLAINE_INLINE void RndLoop(Operand x, const RandomPlace &place, double *out, int n) {
+    uint32_t state = AdvanceRandom(place.Start, place.FirstPoint * place.PerPoint + place.Nth);
+    // s -> a s + c applied PerPoint times, as one affine step.
+    const uint32_t strideC = AdvanceRandom(0u, place.PerPoint);
+    const uint32_t strideA = AdvanceRandom(1u, place.PerPoint) - strideC;
+    for (int i = 0; i < n; ++i) {
+        uint32_t s = state;
+        out[i] = math::Rnd(x.P != nullptr ? x.P[i] : x.C, s);
+        state = strideA * state + strideC;
     }
 }
 
@@ -185,95 +157,95 @@ MORLAINE_INLINE void ArcLoop(int routine, const double *x, double *out, Status *
 // multiply-adds, so every version gives the same bits.
 #define MORLAINE_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
 
-MORLAINE_WIDEST void RunUnary(int routine, const double *x, double *out, Status *status, int n,
-                              BatchWorkspace &w) {
+// One routine over a block: a (and b for an operator) holds at least one array.
+MORLAINE_WIDEST void RunRoutine(Routine routine, Operand a, Operand b, const RandomPlace &place,
+                                double *out, Status *status, int n, BatchWorkspace &w) {
+    const double *x = a.P;
     switch (routine) {
-    case 0:
-        return UnaryLoop<math::Abs>(x, out, status, n);
-    case 1:
-        return UnaryLoop<math::Sqr>(x, out, status, n);
-    case 2:
-        return UnaryLoop<math::Sqrt>(x, out, status, n);
-    case 3:
-        return UnaryLoop<math::Int>(x, out, status, n);
-    case 4:
-        return UnaryLoop<math::Frac>(x, out, status, n);
-    case 6:
-        return LogLoop(false, x, out, status, n, w);
-    case 7:
-        return LogLoop(true, x, out, status, n, w);
-    case 8:
+    case RoutineAbs:
+        return EachPoint<math::Abs>(x, out, status, n);
+    case RoutineSqr:
+        return EachPoint<math::Sqr>(x, out, status, n);
+    case RoutineSqrt:
+        return EachPoint<math::Sqrt>(x, out, status, n);
+    case RoutineInt:
+        return EachPoint<math::Int>(x, out, status, n);
+    case RoutineFrac:
+        return EachPoint<math::Frac>(x, out, status, n);
+    case RoutineRnd:
+        return RndLoop(a, place, out, n);
+    case RoutineLn:
+        return KernelThenLoop<mathk::LogBlock, math::LogFrom>(x, out, status, n, w);
+    case RoutineLog:
+        return KernelThenLoop<mathk::Log10Block, math::LogFrom>(x, out, status, n, w);
+    case RoutineExp:
         return mathk::ExpBlock(x, out, static_cast<std::size_t>(n));
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-        return HyperbolicLoop(routine, x, out, status, n, w);
-    case 13:
-        return UnaryLoop<math::Arsh>(x, out, status, n);
-    case 14:
-        return UnaryLoop<math::Arch>(x, out, status, n);
-    case 15:
-        return UnaryLoop<math::Arth>(x, out, status, n);
-    case 16:
-        return UnaryLoop<math::Arcoth>(x, out, status, n);
-    case 17:
-        return SinCosLoop(false, x, out, n, w);
-    case 18:
-        return SinCosLoop(true, x, out, n, w);
-    case 19:
-        return TgLoop(false, x, out, status, n, w);
-    case 20:
-        return TgLoop(true, x, out, status, n, w);
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-        return ArcLoop(routine, x, out, status, n, w);
-    case 25:
-        return UnaryLoop<math::Sgn>(x, out, status, n);
-    case 40:
-        return UnaryLoop<math::Plus>(x, out, status, n);
-    case 41:
-        return UnaryLoop<math::Minus>(x, out, status, n);
-    default:
-        return;
-    }
-}
-
-MORLAINE_WIDEST void RunBinary(int routine, Operand a, Operand b, double *out, Status *status,
-                               int n) {
-    switch (routine) {
-    case 26:
-        return BinaryLoop<math::Power>(a, b, out, status, n);
-    case 27:
-        return BinaryLoop<math::Multiply>(a, b, out, status, n);
-    case 28:
-        return BinaryLoop<math::Divide>(a, b, out, status, n);
-    case 29:
-        return BinaryLoop<math::Add>(a, b, out, status, n);
-    case 30:
-        return BinaryLoop<math::Subtract>(a, b, out, status, n);
-    case 31:
-        return BinaryLoop<math::Maximum>(a, b, out, status, n);
-    case 32:
-        return BinaryLoop<math::Minimum>(a, b, out, status, n);
-    case 33:
-        return BinaryLoop<math::FuzzyXor>(a, b, out, status, n);
-    case 34:
-        return BinaryLoop<math::Equal>(a, b, out, status, n);
-    case 35:
-        return BinaryLoop<math::Greater>(a, b, out, status, n);
-    case 36:
-        return BinaryLoop<math::Less>(a, b, out, status, n);
-    case 37:
-        return BinaryLoop<math::NotEqual>(a, b, out, status, n);
-    case 38:
-        return BinaryLoop<math::GreaterEqual>(a, b, out, status, n);
-    case 39:
-        return BinaryLoop<math::LessEqual>(a, b, out, status, n);
-    default:
-        return;
+    case RoutineSh:
+        return KernelThenLoop<mathk::ExpBlock, ShFinish>(x, out, status, n, w);
+    case RoutineCh:
+        return KernelThenLoop<mathk::ExpBlock, ChFinish>(x, out, status, n, w);
+    case RoutineTh:
+        return KernelThenLoop<mathk::ExpBlock, ThFinish>(x, out, status, n, w);
+    case RoutineCoth:
+        return KernelThenLoop<mathk::ExpBlock, math::CothFrom>(x, out, status, n, w);
+    case RoutineArsh:
+        return EachPoint<math::Arsh>(x, out, status, n);
+    case RoutineArch:
+        return EachPoint<math::Arch>(x, out, status, n);
+    case RoutineArth:
+        return EachPoint<math::Arth>(x, out, status, n);
+    case RoutineArcoth:
+        return EachPoint<math::Arcoth>(x, out, status, n);
+    case RoutineSin:
+        return KernelThenLoop<mathk::SinBlock, TrigFinish>(x, out, status, n, w);
+    case RoutineCos:
+        return KernelThenLoop<mathk::CosBlock, TrigFinish>(x, out, status, n, w);
+    case RoutineTg:
+        return SinCosThenLoop<math::TgFrom>(x, out, status, n, w);
+    case RoutineCotg:
+        return SinCosThenLoop<math::CotgFrom>(x, out, status, n, w);
+    case RoutineArsin:
+        return AtanThenLoop<math::ArsinAtanArgument, math::ArsinFrom>(x, out, status, n, w);
+    case RoutineArcos:
+        return AtanThenLoop<math::ArcosAtanArgument, math::ArcosFrom>(x, out, status, n, w);
+    case RoutineArtg:
+        return mathk::AtanBlock(x, out, static_cast<std::size_t>(n));
+    case RoutineArcotg:
+        return AtanThenLoop<math::ArcotgAtanArgument, ArcotgFinish>(x, out, status, n, w);
+    case RoutineSgn:
+        return EachPoint<math::Sgn>(x, out, status, n);
+    case RoutinePower:
+        return EachPair<math::Power>(a, b, out, status, n);
+    case RoutineMultiply:
+        return EachPair<math::Multiply>(a, b, out, status, n);
+    case RoutineDivide:
+        return EachPair<math::Divide>(a, b, out, status, n);
+    case RoutineAdd:
+        return EachPair<math::Add>(a, b, out, status, n);
+    case RoutineSubtract:
+        return EachPair<math::Subtract>(a, b, out, status, n);
+    case RoutineMaximum:
+        return EachPair<math::Maximum>(a, b, out, status, n);
+    case RoutineMinimum:
+        return EachPair<math::Minimum>(a, b, out, status, n);
+    case RoutineFuzzyXor:
+        return EachPair<math::FuzzyXor>(a, b, out, status, n);
+    case RoutineEqual:
+        return EachPair<math::Equal>(a, b, out, status, n);
+    case RoutineGreater:
+        return EachPair<math::Greater>(a, b, out, status, n);
+    case RoutineLess:
+        return EachPair<math::Less>(a, b, out, status, n);
+    case RoutineNotEqual:
+        return EachPair<math::NotEqual>(a, b, out, status, n);
+    case RoutineGreaterEqual:
+        return EachPair<math::GreaterEqual>(a, b, out, status, n);
+    case RoutineLessEqual:
+        return EachPair<math::LessEqual>(a, b, out, status, n);
+    case RoutinePlusSign:
+        return EachPoint<math::Plus>(x, out, status, n);
+    case RoutineMinusSign:
+        return EachPoint<math::Minus>(x, out, status, n);
     }
 }
 
@@ -367,61 +339,31 @@ void RunBatch(const BatchPlan &plan, const BatchVariables &variables, int n, uin
             top = d + 1;
             continue;
         }
-        const int routine = step.Index;
-        double *out = work.Stack[d];
+        const auto routine = static_cast<Routine>(step.Index);
+        const int arity = RoutineTable[routine].Arity;
+        const Operand a = stack[d];
+        const Operand b = arity == 2 ? stack[d + 1] : Operand{nullptr, 0.0};
         top = d + 1;
-        if (routine == RoutineRnd) {
-            // Point p's step: state before it is start advanced p * R + nth times; the
-            // next point's is R steps further.
-            const auto perPoint = static_cast<uint64_t>(plan.RndPerPoint);
-            uint32_t state = AdvanceRandom(randomStart, firstPoint * perPoint + step.RndNth);
-            // s -> a s + c applied R times, as one affine step.
-            const uint32_t strideC = AdvanceRandom(0u, perPoint);
-            const uint32_t strideA = AdvanceRandom(1u, perPoint) - strideC;
-            const Operand x = stack[d];
-            for (int i = 0; i < n; ++i) {
-                uint32_t s = state;
-                out[i] = math::Rnd(x.P != nullptr ? x.P[i] : x.C, s);
-                state = strideA * state + strideC;
+        if (routine == RoutinePlusSign) {
+            continue; // the value stays as it is, array or not
+        }
+        if (routine != RoutineRnd && a.P == nullptr && (arity == 1 || b.P == nullptr)) {
+            // One value for the whole block: the routine itself computes it once. (rnd
+            // takes a generator step per point even then.)
+            double v[2] = {a.C, b.C};
+            int32_t s = 0;
+            RoutineTable[routine].Run(v, s);
+            if (s != 0) {
+                Fill(status, n, s);
             }
-            stack[d] = {out, 0.0};
+            stack[d] = {nullptr, v[0]};
             continue;
         }
-        const int arity = RoutineTable[routine].Arity;
-        if (arity == 1) {
-            const Operand x = stack[d];
-            if (routine == RoutinePlusSign) {
-                continue; // the value stays as it is, array or not
-            }
-            if (x.P == nullptr) {
-                // One value for the whole block: the routine itself computes it once.
-                double v[1] = {x.C};
-                int32_t s = 0;
-                RoutineTable[routine].Run(v, s);
-                if (s != 0) {
-                    Fill(status, n, s);
-                }
-                stack[d] = {nullptr, v[0]};
-                continue;
-            }
-            RunUnary(routine, x.P, out, status, n, work);
-            stack[d] = {out, 0.0};
-        } else {
-            const Operand a = stack[d];
-            const Operand b = stack[d + 1];
-            if (a.P == nullptr && b.P == nullptr) {
-                double v[2] = {a.C, b.C};
-                int32_t s = 0;
-                RoutineTable[routine].Run(v, s);
-                if (s != 0) {
-                    Fill(status, n, s);
-                }
-                stack[d] = {nullptr, v[0]};
-                continue;
-            }
-            RunBinary(routine, a, b, out, status, n);
-            stack[d] = {out, 0.0};
-        }
+        const RandomPlace place{randomStart, firstPoint, static_cast<uint64_t>(plan.RndPerPoint),
+                                step.RndNth};
+        double *out = work.Stack[d];
+        RunRoutine(routine, a, b, place, out, status, n, work);
+        stack[d] = {out, 0.0};
     }
     const Operand result = stack[top - 1];
     if (result.P != nullptr) {

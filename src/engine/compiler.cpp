@@ -12,48 +12,8 @@
 namespace morlaine {
 namespace {
 
-constexpr uint8_t NoKind = 0xFF;
+constexpr uint8_t NoKind = 0xFF; // an empty operator stack
 constexpr int OperatorStackCapacity = 255;
-
-// Routine number of each operator character; the two-character comparisons are held as
-// a (<>), b (>=) and c (<=).
-constexpr std::array<uint8_t, 256> MakeOperatorCodes() {
-    std::array<uint8_t, 256> codes{};
-    codes['^'] = 26;
-    codes['*'] = 27;
-    codes['/'] = 28;
-    codes['+'] = 29;
-    codes['-'] = 30;
-    codes['|'] = 31;
-    codes['&'] = 32;
-    codes['@'] = 33;
-    codes['='] = 34;
-    codes['>'] = 35;
-    codes['<'] = 36;
-    codes['a'] = 37;
-    codes['b'] = 38;
-    codes['c'] = 39;
-    return codes;
-}
-constexpr std::array<uint8_t, 256> OperatorCodes = MakeOperatorCodes();
-
-// Binding level of each operator character; a lower level binds tighter.
-constexpr std::array<uint8_t, 256> MakeOperatorLevels() {
-    std::array<uint8_t, 256> levels{};
-    levels['^'] = 0;
-    levels['*'] = 1;
-    levels['/'] = 1;
-    levels['+'] = 2;
-    levels['-'] = 2;
-    levels['&'] = 3;
-    levels['|'] = 4;
-    levels['@'] = 4;
-    for (unsigned char c : {'=', '<', '>', 'a', 'b', 'c'}) {
-        levels[c] = 5;
-    }
-    return levels;
-}
-constexpr std::array<uint8_t, 256> OperatorLevels = MakeOperatorLevels();
 
 // Scratch of one compilation. Besides each item, the scanner keeps the index of the
 // item's last character, so that a failure found while ordering can point at its item.
@@ -68,25 +28,25 @@ struct CompileState {
 
 CompileState Compile;
 
-// Characters that end a number or a name.
-bool IsTerminator(unsigned char c) {
-    switch (c) {
-    case '&':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '/':
-    case '<':
-    case '=':
-    case '>':
-    case '@':
-    case '^':
-    case '|':
-        return true;
-    default:
-        return false;
+// The operator whose text is the given one, or nullptr.
+const OperatorEntry *FindOperator(std::string_view text) {
+    for (const OperatorEntry &entry : OperatorTable) {
+        if (entry.Text == text) {
+            return &entry;
+        }
     }
+    return nullptr;
+}
+
+const OperatorEntry *FindOperator(unsigned char c) {
+    const char text[1] = {static_cast<char>(c)};
+    return FindOperator(std::string_view(text, 1));
+}
+
+// Characters that end a number or a name: a closing parenthesis and every character of
+// a one-character operator.
+bool IsTerminator(unsigned char c) {
+    return c == ')' || FindOperator(c) != nullptr;
 }
 
 bool IsDigit(unsigned char c) {
@@ -98,10 +58,6 @@ bool IsLetter(unsigned char c) {
 
 unsigned char Lower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-bool IsOperandEnd(uint8_t kind) {
-    return kind == KindVariable || kind == KindNumber || kind == KindClose;
 }
 
 // Converts a number text: one or more digits, optionally a period and digits, optionally
@@ -153,214 +109,242 @@ bool ConvertNumber(const char *text, int length, double &value) {
     return true;
 }
 
-// Stage 1. Fills Compile.Items; on failure sets EvalStatus and ErrorPosition.
-void ScanFormula(std::string_view text) {
-    CompileState &state = Compile;
-    state.ItemCount = 0;
-    int32_t &status = Engine.EvalStatus;
-    status = StatusOk;
+// Which item may follow which: MayFollow[next][previous], the previous item being
+// NoPrevious at the start of the text. A refused pair is an operator error. Numbers,
+// names and function names may follow anything here; what they run into is the
+// ordering stage's and the evaluator's concern.
+constexpr int NoPrevious = KindClose + 1;
+constexpr bool Y = true;
+constexpr bool N = false;
+constexpr bool MayFollow[KindClose + 1][NoPrevious + 1] = {
+    //                 Operator Sign Variable Number Routine Open Close start
+    /* KindOperator */ {N, N, Y, Y, N, N, Y, N},
+    /* KindSign     */ {Y, N, N, N, Y, Y, N, Y},
+    /* KindVariable */ {Y, Y, Y, Y, Y, Y, Y, Y},
+    /* KindNumber   */ {Y, Y, Y, Y, Y, Y, Y, Y},
+    /* KindRoutine  */ {Y, Y, Y, Y, Y, Y, Y, Y},
+    /* KindOpen     */ {Y, Y, N, N, Y, Y, Y, Y},
+    /* KindClose    */ {N, N, Y, Y, N, Y, Y, N},
+};
 
-    const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), MaxFormulaLength));
-    auto raw = [&](int32_t position) { return static_cast<unsigned char>(text[position - 1]); };
-    int32_t p = 0;     // 1-based index of the last character consumed
-    int32_t depth = 0; // parenthesis depth
-    int32_t start = 1; // first character after the previously recorded item
+// The scanner's place in the text: P is the 1-based index of the last character read,
+// Start the first character after the last item recorded (an item's text takes in the
+// blanks before it).
+struct Scanner {
+    std::string_view Text;
+    int32_t Length = 0;
+    int32_t P = 0;
+    int32_t Depth = 0;
+    int32_t Start = 1;
+    int32_t &Status = Engine.EvalStatus;
 
-    auto previousKind = [&]() -> uint8_t {
-        return state.ItemCount > 0 ? state.Items[state.ItemCount - 1].Kind : NoKind;
-    };
-    auto record = [&](ItemKind kind, uint8_t index, double value) {
+    unsigned char Raw(int32_t position) const {
+        return static_cast<unsigned char>(Text[static_cast<size_t>(position - 1)]);
+    }
+    int Previous() const {
+        return Compile.ItemCount > 0 ? Compile.Items[Compile.ItemCount - 1].Kind : NoPrevious;
+    }
+    bool Allows(ItemKind next) const { return MayFollow[next][Previous()]; }
+
+    void Record(ItemKind kind, uint8_t index, double value) {
         // Every item consumes at least one character of at most 255, so the list cannot
         // fill up; the check keeps that true whatever changes around it.
+        CompileState &state = Compile;
         if (state.ItemCount >= MaxCodeItems) {
-            status = StatusCompileStack;
+            Status = StatusCompileStack;
             return;
         }
         CodeItem &item = state.Items[state.ItemCount];
         item.Kind = kind;
-        item.SourcePos = start;
+        item.SourcePos = Start;
         item.Index = index;
         item.Value = value;
-        state.ItemEnd[state.ItemCount] = p;
+        state.ItemEnd[state.ItemCount] = P;
         ++state.ItemCount;
-        start = p + 1;
-    };
+        Start = P + 1;
+    }
+};
 
-    for (;;) {
-        ++p;
-        if (p > length) {
-            status = StatusUnexpectedEnd;
+// Rule: a blank or a line break separates items and is otherwise ignored.
+bool IsBlank(unsigned char c) {
+    return c == '\n' || c == '\r' || c == ' ';
+}
+
+// Rule: after a number, a name or a closing parenthesis, + and - are binary operators;
+// elsewhere they are a sign, and a sign may not follow a sign.
+void ScanSign(Scanner &scan, unsigned char ch) {
+    if (scan.Allows(KindOperator)) {
+        scan.Record(KindOperator, FindOperator(ch)->Runs, 0.0);
+    } else if (scan.Allows(KindSign)) {
+        scan.Record(KindSign, ch == '+' ? RoutinePlusSign : RoutineMinusSign, 0.0);
+    } else {
+        scan.Status = StatusOperatorError;
+    }
+}
+
+// Rule: a comparison character right after a one-character comparison forms with it the
+// two-character comparison written with both (<> or ><, >= or =>, <= or =<); a doubled
+// character reads as one.
+bool JoinComparison(Scanner &scan, unsigned char ch) {
+    if (scan.Previous() != KindOperator) {
+        return false;
+    }
+    CodeItem &last = Compile.Items[Compile.ItemCount - 1];
+    const OperatorEntry &first = OperatorOf(static_cast<Routine>(last.Index));
+    if (first.Text.size() != 1 || first.Level != OperatorOf(RoutineEqual).Level) {
+        return false;
+    }
+    if (static_cast<unsigned char>(first.Text[0]) == ch) {
+        return true;
+    }
+    const char pair[2][2] = {{first.Text[0], static_cast<char>(ch)},
+                             {static_cast<char>(ch), first.Text[0]}};
+    for (const auto &text : pair) {
+        if (const OperatorEntry *joined = FindOperator(std::string_view(text, 2))) {
+            last.Index = joined->Runs;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rule: a binary operator follows a number, a name or a closing parenthesis.
+void ScanOperator(Scanner &scan, unsigned char ch) {
+    const OperatorEntry *op = FindOperator(ch);
+    if (scan.Allows(KindOperator)) {
+        scan.Record(KindOperator, op->Runs, 0.0);
+    } else if (op->Level != OperatorOf(RoutineEqual).Level || !JoinComparison(scan, ch)) {
+        scan.Status = StatusOperatorError;
+    }
+}
+
+// Rule: an opening parenthesis may not follow a number or a variable; a closing one
+// follows an operand or an opening parenthesis. The depth must be 0 at the end.
+void ScanParenthesis(Scanner &scan, unsigned char ch) {
+    const ItemKind kind = ch == '(' ? KindOpen : KindClose;
+    if (!scan.Allows(kind)) {
+        scan.Status = StatusOperatorError;
+        return;
+    }
+    scan.Record(kind, 0, 0.0);
+    scan.Depth += kind == KindOpen ? 1 : -1;
+}
+
+// Rule: a number's text runs, exactly as written, up to the end of the text or an
+// operator character, and must read as digits, an optional fraction and an optional
+// exponent; an opening parenthesis after it is an error and is left unread.
+void ScanNumber(Scanner &scan) {
+    const int32_t first = scan.P;
+    while (scan.P < scan.Length && !IsTerminator(scan.Raw(scan.P + 1))) {
+        if (scan.Raw(scan.P + 1) == '(') {
+            scan.Status = StatusBadNumber;
+            return;
+        }
+        ++scan.P;
+    }
+    double value = 0.0;
+    if (ConvertNumber(scan.Text.data() + first - 1, scan.P - first + 1, value)) {
+        scan.Record(KindNumber, 0, value);
+    } else {
+        scan.Status = StatusBadNumber;
+    }
+}
+
+// Rule: a name runs over letters and digits (folded to lower case), skipping blanks and
+// line breaks, up to the end of the text, an operator character (a variable, which must be
+// registered) or an opening parenthesis (a function, which must be one of the routine
+// table's function names).
+void ScanName(Scanner &scan, unsigned char ch) {
+    char name[MaxFormulaLength];
+    int nameLength = 0;
+    name[nameLength++] = static_cast<char>(ch);
+    bool function = false;
+    while (scan.P < scan.Length && !IsTerminator(scan.Raw(scan.P + 1))) {
+        const unsigned char next = Lower(scan.Raw(scan.P + 1));
+        if (next == '(') {
+            function = true;
+            break;
+        }
+        if (IsBlank(next)) {
+            ++scan.P;
+        } else if (IsLetter(next) || IsDigit(next)) {
+            ++scan.P;
+            name[nameLength++] = static_cast<char>(next);
         } else {
-            const unsigned char ch = Lower(raw(p));
-            switch (ch) {
-            case '\n':
-            case '\r':
-            case ' ':
-                break;
-            case '&':
-            case '*':
-            case '/':
-            case '@':
-            case '^':
-            case '|':
-                if (IsOperandEnd(previousKind())) {
-                    record(KindOperator, ch, 0.0);
-                } else {
-                    status = StatusOperatorError;
-                }
-                break;
-            case '+':
-            case '-': {
-                const uint8_t previous = previousKind();
-                if (IsOperandEnd(previous)) {
-                    record(KindOperator, ch, 0.0);
-                } else if (previous == KindSign) {
-                    status = StatusOperatorError;
-                } else {
-                    record(KindSign, ch, 0.0);
-                }
-                break;
-            }
-            case '<':
-            case '=':
-            case '>': {
-                const uint8_t previous = previousKind();
-                if (IsOperandEnd(previous)) {
-                    record(KindOperator, ch, 0.0);
-                    break;
-                }
-                CodeItem *last = state.ItemCount > 0 ? &state.Items[state.ItemCount - 1] : nullptr;
-                if (previous == KindOperator &&
-                    (last->Index == '<' || last->Index == '=' || last->Index == '>')) {
-                    const uint8_t first = last->Index;
-                    if (first == ch) {
-                        break; // a doubled character reads as one
-                    }
-                    if ((first == '<' && ch == '>') || (first == '>' && ch == '<')) {
-                        last->Index = 'a';
-                    } else if ((first == '<' && ch == '=') || (first == '=' && ch == '<')) {
-                        last->Index = 'c';
-                    } else {
-                        last->Index = 'b'; // >= or =>
-                    }
-                } else {
-                    status = StatusOperatorError;
-                }
-                break;
-            }
-            case '(': {
-                const uint8_t previous = previousKind();
-                if (previous == KindVariable || previous == KindNumber) {
-                    status = StatusOperatorError;
-                } else {
-                    record(KindOpen, 0, 0.0);
-                    ++depth;
-                }
-                break;
-            }
-            case ')': {
-                const uint8_t previous = previousKind();
-                if (IsOperandEnd(previous) || previous == KindOpen) {
-                    record(KindClose, 0, 0.0);
-                    --depth;
-                } else {
-                    status = StatusOperatorError;
-                }
-                break;
-            }
-            default:
-                if (IsDigit(ch)) {
-                    // The number's text runs, exactly as written, up to the end of the
-                    // text or an operator character; an opening parenthesis after it is
-                    // an error and is left unread.
-                    const int32_t first = p;
-                    while (p < length && !IsTerminator(raw(p + 1))) {
-                        if (raw(p + 1) == '(') {
-                            status = StatusBadNumber;
-                            break;
-                        }
-                        ++p;
-                    }
-                    if (status != StatusOk) {
-                        break;
-                    }
-                    double value = 0.0;
-                    if (ConvertNumber(text.data() + first - 1, p - first + 1, value)) {
-                        record(KindNumber, 0, value);
-                    } else {
-                        status = StatusBadNumber;
-                    }
-                } else if (IsLetter(ch)) {
-                    // A name runs over letters and digits (folded to lower case), skipping
-                    // blanks and line breaks, up to the end of the text, an operator
-                    // character (a variable) or an opening parenthesis (a function).
-                    char name[MaxFormulaLength];
-                    int nameLength = 0;
-                    name[nameLength++] = static_cast<char>(ch);
-                    bool function = false;
-                    for (;;) {
-                        if (p >= length || IsTerminator(raw(p + 1))) {
-                            break;
-                        }
-                        const unsigned char next = Lower(raw(p + 1));
-                        if (next == '(') {
-                            function = true;
-                            break;
-                        }
-                        if (next == '\n' || next == '\r' || next == ' ') {
-                            ++p;
-                        } else if (IsLetter(next) || IsDigit(next)) {
-                            ++p;
-                            name[nameLength++] = static_cast<char>(next);
-                        } else {
-                            status = StatusUnknownCharacter;
-                            break;
-                        }
-                    }
-                    if (status != StatusOk) {
-                        break;
-                    }
-                    const std::string_view found(name, static_cast<size_t>(nameLength));
-                    if (function) {
-                        int routine = 0;
-                        while (routine < FunctionCount && RoutineTable[routine].Name != found) {
-                            ++routine;
-                        }
-                        if (routine < FunctionCount) {
-                            record(KindRoutine, static_cast<uint8_t>(routine), 0.0);
-                        } else {
-                            status = StatusUnknownIdentifier;
-                        }
-                    } else {
-                        const int32_t slot = FindVariable(found);
-                        if (slot >= 0) {
-                            record(KindVariable, static_cast<uint8_t>(slot), 0.0);
-                        } else {
-                            status = StatusUnknownIdentifier;
-                        }
-                    }
-                } else {
-                    // Tab, period, comma, underscore, NUL, bytes outside ASCII, other
-                    // symbols: no class.
-                    status = StatusUnknownCharacter;
-                }
-                break;
-            }
+            scan.Status = StatusUnknownCharacter;
+            return;
         }
-        if (status <= StatusUnknownCharacter && status >= StatusCompileStack) {
-            break; // -1 .. -4 (and the unreachable full list)
+    }
+    const std::string_view found(name, static_cast<size_t>(nameLength));
+    if (function) {
+        int routine = 0;
+        while (routine < FunctionCount && RoutineTable[routine].Name != found) {
+            ++routine;
         }
-        if (status == StatusUnexpectedEnd) {
-            if (depth == 0) {
-                status = StatusOk;
-            }
+        if (routine < FunctionCount) {
+            scan.Record(KindRoutine, static_cast<uint8_t>(routine), 0.0);
+        } else {
+            scan.Status = StatusUnknownIdentifier;
+        }
+        return;
+    }
+    const int32_t slot = FindVariable(found);
+    if (slot >= 0) {
+        scan.Record(KindVariable, static_cast<uint8_t>(slot), 0.0);
+    } else {
+        scan.Status = StatusUnknownIdentifier;
+    }
+}
+
+// Reads the item that starts with the character at scan.P.
+void ScanItem(Scanner &scan) {
+    const unsigned char ch = Lower(scan.Raw(scan.P));
+    if (IsBlank(ch)) {
+        return;
+    }
+    if (ch == '+' || ch == '-') {
+        ScanSign(scan, ch);
+    } else if (FindOperator(ch) != nullptr) {
+        ScanOperator(scan, ch);
+    } else if (ch == '(' || ch == ')') {
+        ScanParenthesis(scan, ch);
+    } else if (IsDigit(ch)) {
+        ScanNumber(scan);
+    } else if (IsLetter(ch)) {
+        ScanName(scan, ch);
+    } else {
+        // Tab, period, comma, underscore, NUL, bytes outside ASCII, other symbols: no class.
+        scan.Status = StatusUnknownCharacter;
+    }
+}
+
+// Stage 1. Fills Compile.Items; on failure sets EvalStatus and ErrorPosition (the
+// character where the scan stopped).
+void ScanFormula(std::string_view text) {
+    Compile.ItemCount = 0;
+    Scanner scan{text, static_cast<int32_t>(std::min<size_t>(text.size(), MaxFormulaLength))};
+    scan.Status = StatusOk;
+    for (;;) {
+        ++scan.P;
+        if (scan.P > scan.Length) {
+            // The end of the text: complete when every parenthesis is closed.
+            scan.Status = scan.Depth == 0 ? StatusOk : StatusUnexpectedEnd;
+            break;
+        }
+        ScanItem(scan);
+        if (scan.Status != StatusOk) {
             break;
         }
     }
-    if (status != StatusOk) {
+    if (scan.Status != StatusOk) {
         // The caret position saturates at the last character instead of wrapping.
-        Engine.ErrorPosition = static_cast<uint8_t>(std::min<int32_t>(p, MaxFormulaLength));
+        Engine.ErrorPosition = static_cast<uint8_t>(std::min<int32_t>(scan.P, MaxFormulaLength));
     }
+}
+
+// Binding level of a scanned operator item.
+uint8_t LevelOf(const CodeItem &item) {
+    return OperatorOf(static_cast<Routine>(item.Index)).Level;
 }
 
 // Stage 2. Orders the scanned items into code by binding level.
@@ -415,7 +399,7 @@ void ToPostfix(Code &code) {
                     break;
                 }
                 if (kind == KindOperator) {
-                    if (OperatorLevels[item.Index] >= OperatorLevels[top().Index]) {
+                    if (LevelOf(item) >= LevelOf(top())) {
                         emit(pop());
                         continue;
                     }
@@ -470,12 +454,8 @@ void ToPostfix(Code &code) {
 
     for (int32_t i = 0; i < code.Count; ++i) {
         CodeItem &item = code.Items[i];
-        if (item.Kind == KindOperator) {
-            item.Kind = KindRoutine;
-            item.Index = OperatorCodes[item.Index];
-        } else if (item.Kind == KindSign) {
-            item.Kind = KindRoutine;
-            item.Index = item.Index == '+' ? RoutinePlusSign : RoutineMinusSign;
+        if (item.Kind == KindOperator || item.Kind == KindSign) {
+            item.Kind = KindRoutine; // the item holds its routine number already
         }
     }
 

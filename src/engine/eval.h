@@ -81,15 +81,99 @@ struct Code {
 // ---------------------------------------------------------------------------------------
 // Routines
 
-inline constexpr int RoutineCount = 42;
-inline constexpr int FunctionCount = 26; // routines 0..25 are the named functions
-inline constexpr int RoutinePower = 26;  // first binary operator
-inline constexpr int RoutinePlusSign = 40;
-inline constexpr int RoutineMinusSign = 41;
-inline constexpr int RoutineRnd = 5;
+// The engine's routines, one row each, numbered in the order of the routine table
+// (engine/routines.h) and of RoutineName. Rows up to RoutineSgn are the functions a
+// formula calls by name; then the binary operators (a op b); then the two signs. A switch
+// over routines names every row and has no default, so that the compiler reports one left
+// out.
+enum Routine : uint8_t {
+    RoutineAbs,          // abs(x): |x|
+    RoutineSqr,          // sqr(x): x * x
+    RoutineSqrt,         // sqrt(x): square root; undefined below 0
+    RoutineInt,          // int(x): x truncated towards 0
+    RoutineFrac,         // frac(x): x - int(x)
+    RoutineRnd,          // rnd(x): x times the generator's next value in [0, 1)
+    RoutineLn,           // ln(x): natural logarithm; undefined for x <= 0
+    RoutineLog,          // log(x): decimal logarithm; undefined for x <= 0
+    RoutineExp,          // exp(x): e to the x
+    RoutineSh,           // sh(x): hyperbolic sine
+    RoutineCh,           // ch(x): hyperbolic cosine
+    RoutineTh,           // th(x): hyperbolic tangent
+    RoutineCoth,         // coth(x): hyperbolic cotangent; undefined at 0
+    RoutineArsh,         // arsh(x): inverse hyperbolic sine
+    RoutineArch,         // arch(x): inverse hyperbolic cosine; undefined below 1
+    RoutineArth,         // arth(x): inverse hyperbolic tangent; undefined for |x| >= 1
+    RoutineArcoth,       // arcoth(x): inverse hyperbolic cotangent; undefined for |x| <= 1
+    RoutineSin,          // sin(x): sine of x radians
+    RoutineCos,          // cos(x): cosine of x radians
+    RoutineTg,           // tg(x): tangent; undefined where the cosine is 0
+    RoutineCotg,         // cotg(x): cotangent; undefined where the sine is 0
+    RoutineArsin,        // arsin(x): arc sine; undefined for |x| > 1
+    RoutineArcos,        // arcos(x): arc cosine; undefined for |x| > 1
+    RoutineArtg,         // artg(x): arc tangent
+    RoutineArcotg,       // arcotg(x): arc cotangent, in (0, pi)
+    RoutineSgn,          // sgn(x): -1, 0 or 1
+    RoutinePower,        // a ^ b: a to the power b
+    RoutineMultiply,     // a * b
+    RoutineDivide,       // a / b: undefined for b = 0
+    RoutineAdd,          // a + b
+    RoutineSubtract,     // a - b
+    RoutineMaximum,      // a | b: the larger (fuzzy or)
+    RoutineMinimum,      // a & b: the smaller (fuzzy and)
+    RoutineFuzzyXor,     // a @ b: min(max(a, b), 1 - min(a, b))
+    RoutineEqual,        // a = b: 1 or 0
+    RoutineGreater,      // a > b: 1 or 0
+    RoutineLess,         // a < b: 1 or 0
+    RoutineNotEqual,     // a <> b: 1 or 0
+    RoutineGreaterEqual, // a >= b: 1 or 0
+    RoutineLessEqual,    // a <= b: 1 or 0
+    RoutinePlusSign,     // (+)x: x unchanged
+    RoutineMinusSign,    // (-)x: -x
+};
 
-// Name of routine 0..41 ("abs" .. "sgn", "^" .. "<=", "(+)", "(-)").
+inline constexpr int RoutineCount = RoutineMinusSign + 1;
+// Routines 0 .. FunctionCount - 1 are the named functions.
+inline constexpr int FunctionCount = RoutineSgn + 1;
+
+// Name of routine 0..41 ("abs" .. "sgn", "^" .. "<=", "(+)", "(-)"); empty for any other
+// number.
 std::string_view RoutineName(int routine);
+
+// The binary operators: the text a formula writes, the routine it runs and its binding
+// level (a lower level binds tighter; operators of one level group from the left). The
+// scanner reads an operator by this table, the compiler orders by its levels, and the
+// routine table takes the operators' names from it.
+struct OperatorEntry {
+    std::string_view Text;
+    Routine Runs;
+    uint8_t Level;
+};
+
+inline constexpr OperatorEntry OperatorTable[] = {
+    {"^", RoutinePower, 0},         {"*", RoutineMultiply, 1},   {"/", RoutineDivide, 1},
+    {"+", RoutineAdd, 2},           {"-", RoutineSubtract, 2},   {"|", RoutineMaximum, 4},
+    {"&", RoutineMinimum, 3},       {"@", RoutineFuzzyXor, 4},   {"=", RoutineEqual, 5},
+    {">", RoutineGreater, 5},       {"<", RoutineLess, 5},       {"<>", RoutineNotEqual, 5},
+    {">=", RoutineGreaterEqual, 5}, {"<=", RoutineLessEqual, 5},
+};
+inline constexpr int OperatorCount = RoutinePlusSign - RoutinePower;
+static_assert(sizeof OperatorTable / sizeof OperatorTable[0] == OperatorCount);
+
+// True when row k of the operator table runs routine RoutinePower + k.
+constexpr bool OperatorRowsInRoutineOrder() {
+    for (int k = 0; k < OperatorCount; ++k) {
+        if (OperatorTable[k].Runs != RoutinePower + k) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(OperatorRowsInRoutineOrder());
+
+// The operator table's row of a binary operator routine.
+constexpr const OperatorEntry &OperatorOf(Routine routine) {
+    return OperatorTable[routine - RoutinePower];
+}
 
 // ---------------------------------------------------------------------------------------
 // Status

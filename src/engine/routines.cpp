@@ -20,50 +20,62 @@ void RndStep(double *operands, int32_t &) {
 
 } // namespace
 
-const RoutineEntry RoutineTable[RoutineCount] = {
-    {"abs", 1, UnaryStep<math::Abs>},
-    {"sqr", 1, UnaryStep<math::Sqr>},
-    {"sqrt", 1, UnaryStep<math::Sqrt>},
-    {"int", 1, UnaryStep<math::Int>},
-    {"frac", 1, UnaryStep<math::Frac>},
-    {"rnd", 1, RndStep},
-    {"ln", 1, UnaryStep<math::Ln>},
-    {"log", 1, UnaryStep<math::Log>},
-    {"exp", 1, UnaryStep<math::Exp>},
-    {"sh", 1, UnaryStep<math::Sh>},
-    {"ch", 1, UnaryStep<math::Ch>},
-    {"th", 1, UnaryStep<math::Th>},
-    {"coth", 1, UnaryStep<math::Coth>},
-    {"arsh", 1, UnaryStep<math::Arsh>},
-    {"arch", 1, UnaryStep<math::Arch>},
-    {"arth", 1, UnaryStep<math::Arth>},
-    {"arcoth", 1, UnaryStep<math::Arcoth>},
-    {"sin", 1, UnaryStep<math::Sin>},
-    {"cos", 1, UnaryStep<math::Cos>},
-    {"tg", 1, UnaryStep<math::Tg>},
-    {"cotg", 1, UnaryStep<math::Cotg>},
-    {"arsin", 1, UnaryStep<math::Arsin>},
-    {"arcos", 1, UnaryStep<math::Arcos>},
-    {"artg", 1, UnaryStep<math::Artg>},
-    {"arcotg", 1, UnaryStep<math::Arcotg>},
-    {"sgn", 1, UnaryStep<math::Sgn>},
-    {"^", 2, BinaryStep<math::Power>},
-    {"*", 2, BinaryStep<math::Multiply>},
-    {"/", 2, BinaryStep<math::Divide>},
-    {"+", 2, BinaryStep<math::Add>},
-    {"-", 2, BinaryStep<math::Subtract>},
-    {"|", 2, BinaryStep<math::Maximum>},
-    {"&", 2, BinaryStep<math::Minimum>},
-    {"@", 2, BinaryStep<math::FuzzyXor>},
-    {"=", 2, BinaryStep<math::Equal>},
-    {">", 2, BinaryStep<math::Greater>},
-    {"<", 2, BinaryStep<math::Less>},
-    {"<>", 2, BinaryStep<math::NotEqual>},
-    {">=", 2, BinaryStep<math::GreaterEqual>},
-    {"<=", 2, BinaryStep<math::LessEqual>},
-    {"(+)", 1, UnaryStep<math::Plus>},
-    {"(-)", 1, UnaryStep<math::Minus>},
+constexpr RoutineEntry RoutineTable[RoutineCount] = {
+    {RoutineAbs, "abs", 1, UnaryStep<math::Abs>},
+    {RoutineSqr, "sqr", 1, UnaryStep<math::Sqr>},
+    {RoutineSqrt, "sqrt", 1, UnaryStep<math::Sqrt>},
+    {RoutineInt, "int", 1, UnaryStep<math::Int>},
+    {RoutineFrac, "frac", 1, UnaryStep<math::Frac>},
+    {RoutineRnd, "rnd", 1, RndStep},
+    {RoutineLn, "ln", 1, UnaryStep<math::Ln>},
+    {RoutineLog, "log", 1, UnaryStep<math::Log>},
+    {RoutineExp, "exp", 1, UnaryStep<math::Exp>},
+    {RoutineSh, "sh", 1, UnaryStep<math::Sh>},
+    {RoutineCh, "ch", 1, UnaryStep<math::Ch>},
+    {RoutineTh, "th", 1, UnaryStep<math::Th>},
+    {RoutineCoth, "coth", 1, UnaryStep<math::Coth>},
+    {RoutineArsh, "arsh", 1, UnaryStep<math::Arsh>},
+    {RoutineArch, "arch", 1, UnaryStep<math::Arch>},
+    {RoutineArth, "arth", 1, UnaryStep<math::Arth>},
+    {RoutineArcoth, "arcoth", 1, UnaryStep<math::Arcoth>},
+    {RoutineSin, "sin", 1, UnaryStep<math::Sin>},
+    {RoutineCos, "cos", 1, UnaryStep<math::Cos>},
+    {RoutineTg, "tg", 1, UnaryStep<math::Tg>},
+    {RoutineCotg, "cotg", 1, UnaryStep<math::Cotg>},
+    {RoutineArsin, "arsin", 1, UnaryStep<math::Arsin>},
+    {RoutineArcos, "arcos", 1, UnaryStep<math::Arcos>},
+    {RoutineArtg, "artg", 1, UnaryStep<math::Artg>},
+    {RoutineArcotg, "arcotg", 1, UnaryStep<math::Arcotg>},
+    {RoutineSgn, "sgn", 1, UnaryStep<math::Sgn>},
+    {RoutinePower, OperatorOf(RoutinePower).Text, 2, BinaryStep<math::Power>},
+    {RoutineMultiply, OperatorOf(RoutineMultiply).Text, 2, BinaryStep<math::Multiply>},
+    {RoutineDivide, OperatorOf(RoutineDivide).Text, 2, BinaryStep<math::Divide>},
+    {RoutineAdd, OperatorOf(RoutineAdd).Text, 2, BinaryStep<math::Add>},
+    {RoutineSubtract, OperatorOf(RoutineSubtract).Text, 2, BinaryStep<math::Subtract>},
+    {RoutineMaximum, OperatorOf(RoutineMaximum).Text, 2, BinaryStep<math::Maximum>},
+    {RoutineMinimum, OperatorOf(RoutineMinimum).Text, 2, BinaryStep<math::Minimum>},
+    {RoutineFuzzyXor, OperatorOf(RoutineFuzzyXor).Text, 2, BinaryStep<math::FuzzyXor>},
+    {RoutineEqual, OperatorOf(RoutineEqual).Text, 2, BinaryStep<math::Equal>},
+    {RoutineGreater, OperatorOf(RoutineGreater).Text, 2, BinaryStep<math::Greater>},
+    {RoutineLess, OperatorOf(RoutineLess).Text, 2, BinaryStep<math::Less>},
+    {RoutineNotEqual, OperatorOf(RoutineNotEqual).Text, 2, BinaryStep<math::NotEqual>},
+    {RoutineGreaterEqual, OperatorOf(RoutineGreaterEqual).Text, 2, BinaryStep<math::GreaterEqual>},
+    {RoutineLessEqual, OperatorOf(RoutineLessEqual).Text, 2, BinaryStep<math::LessEqual>},
+    {RoutinePlusSign, "(+)", 1, UnaryStep<math::Plus>},
+    {RoutineMinusSign, "(-)", 1, UnaryStep<math::Minus>},
 };
+
+namespace {
+constexpr bool EachRowAtItsNumber() {
+    for (int k = 0; k < RoutineCount; ++k) {
+        if (RoutineTable[k].Id != k) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+static_assert(EachRowAtItsNumber(), "a row of RoutineTable stands at another routine's number");
 
 std::string_view RoutineName(int routine) {
     if (routine < 0 || routine >= RoutineCount) {

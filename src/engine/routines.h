@@ -98,9 +98,9 @@ inline double Ln(double x, int32_t &status) {
     return LogFrom(x, mathk::Log(x), status);
 }
 
-// ln x / ln 10 carried in extended precision is log10 x correctly rounded, which the
-// library's log10 gives (so log(1000) is 3, not the 2.9999999999999996 of a double
-// quotient).
+// The kernel's decimal logarithm (within 1 ulp, like its other functions), not ln x / ln 10:
+// it gives a power of ten its exact exponent (log(1000) is 3, where the double quotient
+// gives 2.9999999999999996).
 inline double Log(double x, int32_t &status) {
     return LogFrom(x, mathk::Log10(x), status);
 }
@@ -446,12 +446,14 @@ inline double Minus(double x, int32_t &) {
 using RoutineStep = void (*)(double *operands, int32_t &status);
 
 struct RoutineEntry {
+    Routine Id; // the row's own number, checked when the table is compiled
     std::string_view Name;
     uint8_t Arity;
     RoutineStep Run;
 };
 
-// Routines 0..41 in order; names 0..25 are the function names the compiler accepts.
+// Routines 0..41 in order, row k describing routine k; names 0 .. FunctionCount - 1 are the
+// function names the compiler accepts, the operators' names are their OperatorTable text.
 extern const RoutineEntry RoutineTable[RoutineCount];
 
 } // namespace morlaine

@@ -1,3 +1,4 @@
+#include "engine/routines.h"
 #include "engine_support.h"
 
 #include <cmath>
@@ -430,15 +431,29 @@ TEST(StatusMessages, TenTextsExactly) {
     EXPECT_EQ(StatusMessage(-9), "");
 }
 
-TEST(RoutineNames, FortyTwoInOrder) {
-    const char *names[] = {
-        "abs",   "sqr",  "sqrt",   "int",  "frac", "rnd",    "ln",  "log", "exp", "sh",   "ch",
-        "th",    "coth", "arsh",   "arch", "arth", "arcoth", "sin", "cos", "tg",  "cotg", "arsin",
-        "arcos", "artg", "arcotg", "sgn",  "^",    "*",      "/",   "+",   "-",   "|",    "&",
-        "@",     "=",    ">",      "<",    "<>",   ">=",     "<=",  "(+)", "(-)"};
-    static_assert(std::size(names) == RoutineCount);
-    for (int i = 0; i < RoutineCount; ++i) {
-        EXPECT_EQ(RoutineName(i), names[i]) << i;
+// Every name of the routine table reaches its own routine: a function name called on x,
+// an operator text between x and y, and the two signs.
+TEST_F(EngineTest, EveryRoutineIsReachedByItsName) {
+    for (int k = 0; k < RoutineCount; ++k) {
+        const std::string name(RoutineName(k));
+        std::string text;
+        std::string listing;
+        if (k < FunctionCount) {
+            text = name + "(x)";
+            listing = "x " + name;
+        } else if (k == RoutinePlusSign || k == RoutineMinusSign) {
+            text = name.substr(1, 1) + "x";
+            listing = "x " + name;
+        } else {
+            text = "x" + name + "y";
+            listing = "x y " + name;
+        }
+        Code code;
+        CompileFormula(text, code);
+        ASSERT_EQ(Engine.EvalStatus, StatusOk) << text;
+        EXPECT_EQ(test::Listing(code), listing) << text;
+        EXPECT_EQ(code.Items[code.Count - 1].Index, k) << text;
+        EXPECT_EQ(RoutineTable[k].Arity, k < FunctionCount || k >= RoutinePlusSign ? 1 : 2);
     }
     EXPECT_EQ(RoutineName(-1), "");
     EXPECT_EQ(RoutineName(RoutineCount), "");

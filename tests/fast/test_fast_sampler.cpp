@@ -4,6 +4,7 @@
 #include "engine/batch_eval.h"
 #include "engine/eval.h"
 #include "engine/math_kernel.h"
+#include "engine/routines.h"
 #include "plot/fast_sampler.h"
 #include "plot/plot_state.h"
 
@@ -60,9 +61,7 @@ private:
         std::string e = Term(depth);
         const int terms = Pick(depth < 3 ? 4 : 2);
         for (int k = 0; k < terms; ++k) {
-            static const char *const ops[] = {"^", "*", "/", "+", "-",  "|",  "&",
-                                              "@", "=", ">", "<", "<>", ">=", "<="};
-            e += ops[Pick(14)];
+            e += OperatorTable[Pick(OperatorCount)].Text;
             e += Term(depth);
         }
         return e;
@@ -84,10 +83,6 @@ private:
                                            "A", "B", "C", "D",     "pi", "e", "z"};
         static const char *const numbers[] = {"0",   "1",     "2",    "3",    "0.5",  "10",
                                               "1e5", "1e300", "1e20", "1000", "0.25", "7."};
-        static const char *const functions[] = {
-            "abs", "sqr", "sqrt", "int",   "frac",  "rnd",  "ln",     "log",    "exp",
-            "sh",  "ch",  "th",   "coth",  "arsh",  "arch", "arth",   "arcoth", "sin",
-            "cos", "tg",  "cotg", "arsin", "arcos", "artg", "arcotg", "sgn"};
         const int kind = Pick(depth < 4 ? 10 : 6);
         if (kind < 3) {
             return vars[Pick(15)];
@@ -99,7 +94,7 @@ private:
             return Pick(2) == 0 ? "x" : "y";
         }
         if (kind < 9) {
-            return std::string(functions[Pick(26)])
+            return std::string(RoutineTable[Pick(FunctionCount)].Name)
                 .append("(")
                 .append(Expression(depth + 1))
                 .append(")");
@@ -280,6 +275,33 @@ TEST_F(FastSampler, ChosenFormulasMatchOnEveryShape) {
     for (const char *formula : formulas) {
         ASSERT_TRUE(Compile(formula)) << formula;
         for (const Grid &g : Shapes) {
+            Compare(formula, g);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Every routine of the routine table alone, on arrays and next to constants: a routine
+// that the block evaluator leaves out cannot hide behind its neighbours.
+TEST_F(FastSampler, EveryRoutineOfTheTableMatchesAlone) {
+    std::vector<std::string> formulas = {"-x", "+y", "-(2)", "+(x*y)"};
+    for (int k = 0; k < FunctionCount; ++k) {
+        const std::string name(RoutineTable[k].Name);
+        formulas.push_back(name + "(x/3)");
+        formulas.push_back(name + "(y*theta)");
+        formulas.push_back(name + "(0.5)+x");
+    }
+    for (const OperatorEntry &op : OperatorTable) {
+        const std::string text(op.Text);
+        formulas.push_back("x" + text + "y/4");
+        formulas.push_back("2" + text + "x");
+        formulas.push_back("y" + text + "3");
+    }
+    for (const std::string &formula : formulas) {
+        ASSERT_TRUE(Compile(formula)) << formula;
+        for (const Grid &g : {Shapes[0], Shapes[2]}) {
             Compare(formula, g);
             if (HasFatalFailure()) {
                 return;
