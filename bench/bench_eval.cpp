@@ -3,7 +3,6 @@
 // of the two times per evaluation after the benchmark table.
 
 #include "engine/eval.h"
-#include "support/program_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +32,8 @@ struct Setup {
 
 const Setup &Prepared() {
     static const Setup setup = [] {
-        test::StartProgramEngine();
+        StartEngine();
+        StartPlotVariables();
         Setup s{FindVariable("r"), FindVariable("theta"), {}};
         for (int i = 0; i < PointCount; ++i) {
             const double x = -1.0 + 2.0 * (i % 32) / 31.0;

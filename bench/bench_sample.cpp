@@ -1,12 +1,12 @@
-// Sampling whole grids with the block evaluator on every core (SampleSurfaceFast), against
+// Sampling whole grids with the block evaluator on every core (SampleSurface), against
 // the point-by-point sampler it replaces, the same surface as plain C++ (scalar libm, one
 // thread) and muparser in bulk mode (one thread, and all threads), for five formulas and
 // two grid sizes. Every method computes the grid's x, y, r, theta, stores single-precision
 // heights and keeps the running statistics. Times are wall-clock. After the timings the
 // program prints "ratio NAME VALUE" lines: the fast sampler's time over the other's.
 #include "engine/eval.h"
-#include "plot/fast_sampler.h"
 #include "plot/plot_state.h"
+#include "plot/sampler.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -123,7 +123,7 @@ std::unique_ptr<PlotState> EnginePlot(const char *formula, int segs) {
 template <class F> void RunFast(benchmark::State &state, int segs) {
     auto plot = EnginePlot(F::Text, segs);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SampleSurfaceFast(*plot));
+        benchmark::DoNotOptimize(SampleSurface(*plot));
         benchmark::ClobberMemory();
     }
 }

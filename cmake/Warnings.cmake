@@ -1,6 +1,12 @@
 # Warnings are part of the build contract: every target of ours compiles clean with these.
+# They reach a target through one interface library; MORLAINE_WERROR (set by test.sh) makes
+# any of them fail the build.
+add_library(morlaine_warning_flags INTERFACE)
+target_compile_options(morlaine_warning_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
+  -Wold-style-cast -Woverloaded-virtual
+  $<$<BOOL:${MORLAINE_WERROR}>:-Werror>)
+
 function(morlaine_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                                           -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast
-                                           -Woverloaded-virtual)
+  target_link_libraries(${target} PRIVATE morlaine_warning_flags)
 endfunction()

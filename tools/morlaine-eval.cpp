@@ -75,14 +75,6 @@ int UsageError(const std::string &message) {
     return ExitUsage;
 }
 
-// The engine in the state the main window leaves it in after its start-up.
-void StartProgramEngine() {
-    StartEngine();
-    // The window's start-up registers r, theta, A..D and sets the parameters.
-    const auto plot = std::make_unique<PlotState>();
-    SetupPlotDefaults(*plot);
-}
-
 // A whole C double text ("1.5", "-2e3", "inf", "nan"); the program runs in the C locale.
 bool ParseDouble(const std::string &text, double &value) {
     if (text.empty()) {
@@ -483,8 +475,10 @@ int main(int argc, char **argv) {
         return UsageError(error);
     }
 
-    StartProgramEngine();
-    // The plot's defaults set u, v and w: made before the --set values are applied.
+    // The engine as the program's start-up leaves it; the sampling plot's defaults are
+    // made before the --set values are applied.
+    StartEngine();
+    StartPlotVariables();
     std::unique_ptr<PlotState> plot;
     if (options.RunMode == Mode::Sample) {
         plot = MakeSamplePlot(options.Grid);

@@ -152,11 +152,8 @@ MORLAINE_INLINE void RndLoop(Operand x, const RandomPlace &place, double *out, i
     }
 }
 
-// The routines' loops are compiled for the widest vectors the processor has (chosen when
-// the program loads). They are exact IEEE arithmetic, never contracted into fused
-// multiply-adds, so every version gives the same bits.
-#define MORLAINE_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
-
+// The routines' loops are exact IEEE arithmetic, never contracted into fused multiply-adds,
+// so every vector width (MORLAINE_WIDEST) gives the same bits.
 // One routine over a block: a (and b for an operator) holds at least one array.
 MORLAINE_WIDEST void RunRoutine(Routine routine, Operand a, Operand b, const RandomPlace &place,
                                 double *out, Status *status, int n, BatchWorkspace &w) {

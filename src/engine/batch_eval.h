@@ -17,6 +17,15 @@
 
 #include <cstdint>
 
+// Marks a function whose loops should run on the widest vectors the processor has: on
+// x86-64 it is compiled once per vector width and the version is chosen when the program
+// loads; the portable build (MORLAINE_PORTABLE) compiles it once, for the compiler's target.
+#if defined(MORLAINE_PORTABLE)
+#define MORLAINE_WIDEST
+#else
+#define MORLAINE_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
 namespace morlaine {
 
 inline constexpr int BatchBlockSize = 256;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace morlaine {
 
@@ -64,8 +65,12 @@ void AddConstant(std::string_view name, double value) {
     AddEntry(name, value, true);
 }
 
+bool VariableWritable(int32_t slot) {
+    return ValidSlot(slot) && !Engine.VariableTable.ReadOnly[slot];
+}
+
 void SetVariable(int32_t slot, double value) {
-    if (ValidSlot(slot) && !Engine.VariableTable.ReadOnly[slot]) {
+    if (VariableWritable(slot)) {
         Engine.VariableTable.Values[slot] = value;
     }
 }
@@ -122,6 +127,26 @@ void StartEngine() {
     }
     AddConstant("pi", std::numbers::pi);
     AddConstant("e", std::exp(1.0));
+}
+
+PlotVariableSlots StartPlotVariables() {
+    PlotVariableSlots slots;
+    const std::pair<const char *, int32_t *> names[] = {
+        {"r", &slots.R}, {"theta", &slots.Theta}, {"A", &slots.A},
+        {"B", &slots.B}, {"C", &slots.C},         {"D", &slots.D},
+    };
+    for (const auto &[name, slot] : names) {
+        AddVariable(name);
+        *slot = FindVariable(name);
+    }
+    SetVariable(SlotT, StartT);
+    SetVariable(SlotU, StartU);
+    SetVariable(SlotV, StartV);
+    SetVariable(SlotW, StartW);
+    for (const int32_t slot : {slots.A, slots.B, slots.C, slots.D}) {
+        SetVariable(slot, StartABCD);
+    }
+    return slots;
 }
 
 } // namespace morlaine

@@ -42,7 +42,9 @@ int32_t FindVariable(std::string_view name);
 void AddVariable(std::string_view name);
 // Registers a read-only entry, under the same two conditions.
 void AddConstant(std::string_view name, double value);
-// Stores the value unless the slot is read-only. Requires 0 <= slot < Count.
+// True when SetVariable stores into the slot: one in use and not read-only.
+bool VariableWritable(int32_t slot);
+// Stores the value when the slot is writable; does nothing otherwise.
 void SetVariable(int32_t slot, double value);
 // Current value of a slot (the evaluator reads the table directly; this is for callers).
 double VariableValue(int32_t slot);
@@ -218,6 +220,24 @@ extern EngineState Engine;
 // variable table holding x y z t u v w (0.0) and the constants pi and e, RandomState 0,
 // EvalStatus and ErrorPosition 0. Tests call it to start from a fresh engine.
 void StartEngine();
+
+// The parameters' start values, which the plot's fields show at start-up.
+inline constexpr double StartU = 5.0;
+inline constexpr double StartV = 2.0;
+inline constexpr double StartW = 1.0;
+inline constexpr double StartT = 0.0;
+inline constexpr double StartABCD = 0.0;
+
+// Slots of the variables that the program adds to the engine's own.
+struct PlotVariableSlots {
+    int32_t R = -1, Theta = -1, A = -1, B = -1, C = -1, D = -1;
+};
+
+// The rest of the program's start-up of the engine, after StartEngine: registers the
+// sampler's r and theta and the parameters A, B, C, D (in this order they take slots 9 to
+// 14) and gives the parameter variables t, u, v, w, A..D their start values. Returns the
+// six slots, looked up by name.
+PlotVariableSlots StartPlotVariables();
 
 // Compiles text into code; the outcome is in Engine.EvalStatus (and ErrorPosition on a
 // scan failure). Texts longer than 255 characters are cut to 255.

@@ -1,10 +1,16 @@
 // Vector maths from SLEEF, one instruction set chosen at run time. Each wrapper below is
 // compiled for its own instruction set (target attribute), so the library as a whole
-// still runs on any x86-64: only the wrappers of the chosen set are ever called.
+// still runs on any x86-64: only the wrappers of the chosen set are ever called. The
+// portable set, the only one of the portable build (MORLAINE_PORTABLE), calls SLEEF's
+// scalar functions value by value.
 #include "engine/math_kernel.h"
 
+#if !defined(MORLAINE_PORTABLE)
 #include <immintrin.h>
+#endif
 #include <sleef.h>
+
+#include <initializer_list>
 
 namespace morlaine::mathk {
 namespace {
@@ -25,8 +31,7 @@ struct Table {
     BinaryOne Atan2One;
 };
 
-// A short tail is run as a whole vector padded with zeros; each lane is computed on its
-// own, so the padding has no effect on the lanes kept.
+#if !defined(MORLAINE_PORTABLE)
 // The reduction class of a sine or cosine argument (a NaN is in the last class).
 inline int TrigClass(double v) {
     const double a = v < 0 ? -v : v;
@@ -215,38 +220,108 @@ MORLAINE_ISA(avx512f, "avx512f", 8, __m512d, _mm512_loadu_pd, _mm512_storeu_pd,
 #undef MORLAINE_DECLARE
 #undef MORLAINE_UNARY
 
-Table TableFor(Isa isa) {
-    Table t = Table_sse2;
-    if (isa == Isa::Avx2) {
-        t = Table_avx2;
-    } else if (isa == Isa::Avx512) {
-        t = Table_avx512f;
+#endif // !MORLAINE_PORTABLE
+
+// The portable set: SLEEF's scalar functions on each value, so a block gives every value
+// what the scalar form gives it.
+template <auto F> void EachValue(const double *x, double *out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = F(x[i]);
     }
-    t.Level = isa;
-    return t;
+}
+
+template <auto F> void EachValuePair(const double *a, const double *b, double *out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = F(a[i], b[i]);
+    }
+}
+
+// (sleef.h declares the scalar functions with a const-qualified result.)
+template <auto F> double OneValue(double x) {
+    return F(x);
+}
+template <auto F> double OneValuePair(double a, double b) {
+    return F(a, b);
+}
+
+constexpr Table Table_portable = {
+    Isa::Portable,
+    EachValue<Sleef_sin_u10>,
+    EachValue<Sleef_cos_u10>,
+    EachValue<Sleef_atan_u10>,
+    EachValue<Sleef_exp_u10>,
+    EachValue<Sleef_log_u10>,
+    EachValue<Sleef_log10_u10>,
+    EachValuePair<Sleef_atan2_u35>,
+    OneValue<Sleef_sin_u10>,
+    OneValue<Sleef_cos_u10>,
+    OneValue<Sleef_atan_u10>,
+    OneValue<Sleef_exp_u10>,
+    OneValue<Sleef_log_u10>,
+    OneValue<Sleef_log10_u10>,
+    OneValuePair<Sleef_atan2_u35>,
+};
+
+Table TableFor(Isa isa) {
+    switch (isa) {
+    case Isa::Portable:
+        return Table_portable;
+#if defined(MORLAINE_PORTABLE)
+    case Isa::Sse2:
+    case Isa::Avx2:
+    case Isa::Avx512:
+        return Table_portable; // never asked for: Supports refuses them
+#else
+    case Isa::Sse2: {
+        Table t = Table_sse2;
+        t.Level = isa;
+        return t;
+    }
+    case Isa::Avx2: {
+        Table t = Table_avx2;
+        t.Level = isa;
+        return t;
+    }
+    case Isa::Avx512: {
+        Table t = Table_avx512f;
+        t.Level = isa;
+        return t;
+    }
+#endif
+    }
+    return Table_portable;
 }
 
 bool Supports(Isa isa) {
-    __builtin_cpu_init();
     switch (isa) {
+    case Isa::Portable:
+        return true;
+#if defined(MORLAINE_PORTABLE)
+    case Isa::Sse2:
+    case Isa::Avx2:
     case Isa::Avx512:
+        return false;
+#else
+    case Isa::Avx512:
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f");
     case Isa::Avx2:
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case Isa::Sse2:
         return true;
+#endif
     }
     return false;
 }
 
 Isa Detect() {
-    if (Supports(Isa::Avx512)) {
-        return Isa::Avx512;
+    for (const Isa isa : {Isa::Avx512, Isa::Avx2, Isa::Sse2}) {
+        if (Supports(isa)) {
+            return isa;
+        }
     }
-    if (Supports(Isa::Avx2)) {
-        return Isa::Avx2;
-    }
-    return Isa::Sse2;
+    return Isa::Portable;
 }
 
 // Chosen once, on first use (also when first used from another static initialiser).
@@ -267,6 +342,8 @@ Isa BestIsa() {
 
 const char *IsaName(Isa isa) {
     switch (isa) {
+    case Isa::Portable:
+        return "portable";
     case Isa::Avx512:
         return "avx512f";
     case Isa::Avx2:

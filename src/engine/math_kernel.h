@@ -6,7 +6,7 @@
 // value in the first lane, zeros in the others), so the two give identical bits by
 // construction (the vector functions compute each lane on its own). The vector width is
 // chosen once, at first use, for the processor the program runs on (AVX-512, AVX2 with
-// FMA, or SSE2, which every x86-64 has).
+// FMA, or SSE2, which every x86-64 has; the portable build has the scalar set only).
 //
 // Square roots need no kernel: the IEEE square root is correctly rounded in every form.
 #pragma once
@@ -15,7 +15,10 @@
 
 namespace morlaine::mathk {
 
-enum class Isa { Sse2 = 0, Avx2 = 1, Avx512 = 2 };
+// Sse2, Avx2 and Avx512 are x86-64 vector widths; Portable is SLEEF's scalar functions
+// value by value, which every processor runs (the only set of the portable build).
+enum class Isa { Sse2 = 0, Avx2 = 1, Avx512 = 2, Portable = 3 };
+inline constexpr Isa EveryIsa[] = {Isa::Portable, Isa::Sse2, Isa::Avx2, Isa::Avx512};
 
 // The instruction set in use.
 Isa CurrentIsa();

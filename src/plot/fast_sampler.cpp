@@ -1,4 +1,6 @@
-#include "plot/fast_sampler.h"
+#include "plot/sampler.h"
+
+#include "plot/plot_state.h"
 
 #include "engine/batch_eval.h"
 #include "engine/math_kernel.h"
@@ -8,7 +10,6 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
-#include <emmintrin.h>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -48,26 +49,18 @@ struct Job {
     int32_t LastStatus = 0; // of the last grid point, written by the thread that sampled it
 };
 
-// One thread's running extremes (lane by lane) and count.
+// One thread's running extremes, lane by lane, and count.
+constexpr int ExtremeLanes = 4;
 struct Extremes {
-    __m128d MaxLanes[2], MinLanes[2];
+    double MaxLanes[ExtremeLanes] = {-1e30, -1e30, -1e30, -1e30};
+    double MinLanes[ExtremeLanes] = {1e30, 1e30, 1e30, 1e30};
     int32_t Count = 0;
-
-    Extremes() {
-        MaxLanes[0] = MaxLanes[1] = _mm_set1_pd(-1e30);
-        MinLanes[0] = MinLanes[1] = _mm_set1_pd(1e30);
-    }
 
     // Folds the lanes into max and min with the sampler's tests.
     void Fold(double &max, double &min) const {
-        alignas(16) double lanes[8];
-        _mm_store_pd(lanes, MaxLanes[0]);
-        _mm_store_pd(lanes + 2, MaxLanes[1]);
-        _mm_store_pd(lanes + 4, MinLanes[0]);
-        _mm_store_pd(lanes + 6, MinLanes[1]);
-        for (int l = 0; l < 4; ++l) {
-            max = lanes[l] > max ? lanes[l] : max;
-            min = lanes[4 + l] < min ? lanes[4 + l] : min;
+        for (int l = 0; l < ExtremeLanes; ++l) {
+            max = MaxLanes[l] > max ? MaxLanes[l] : max;
+            min = MinLanes[l] < min ? MinLanes[l] : min;
         }
     }
 };
@@ -83,10 +76,11 @@ struct Scratch {
 };
 
 // Columns [first, last) of the grid: heights, contributions to the average, extremes.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
-    __m128d maxLanes[2] = {ex.MaxLanes[0], ex.MaxLanes[1]};
-    __m128d minLanes[2] = {ex.MinLanes[0], ex.MinLanes[1]};
+MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
+    double maxLanes[ExtremeLanes];
+    double minLanes[ExtremeLanes];
+    std::copy_n(ex.MaxLanes, ExtremeLanes, maxLanes);
+    std::copy_n(ex.MinLanes, ExtremeLanes, minLanes);
     BatchVariables &vars = s.Variables;
     for (int slot = 0; slot < VariableCapacity; ++slot) {
         vars.Arrays[slot] = nullptr;
@@ -130,7 +124,7 @@ RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
             RunBatch(job.Plan, vars, n, firstPoint, job.RandomStart, s.Work, s.Values, s.Status);
 
             // The statistics. The extremes are taken lane by lane (only zeros of opposite
-            // signs tie without being the same value: SampleSurfaceFast settles those in
+            // signs tie without being the same value: SampleSurface settles those in
             // sampling order); the sum is left to the caller's thread, in sampling order.
             float *contribution = job.Contribution + firstPoint;
             int32_t counted = 0;
@@ -144,31 +138,28 @@ RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
             ex.Count += counted;
             const float *heights = column + j0;
             int t = 0;
-            // maxpd(v, m) is v > m ? v : m and minpd(v, m) is v < m ? v : m: a NaN
-            // sample leaves them as they are.
-            for (; t + 4 <= n; t += 4) {
-                const __m128 f = _mm_loadu_ps(heights + t);
-                const __m128d lo = _mm_cvtps_pd(f);
-                const __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
-                maxLanes[0] = _mm_max_pd(lo, maxLanes[0]);
-                maxLanes[1] = _mm_max_pd(hi, maxLanes[1]);
-                minLanes[0] = _mm_min_pd(lo, minLanes[0]);
-                minLanes[1] = _mm_min_pd(hi, minLanes[1]);
+            // Lane l takes the heights t with t % 4 == l of each whole group of four, lane 0
+            // the rest; v > m ? v : m and v < m ? v : m leave a lane as it is for a NaN
+            // sample (and compile to the vector maximum and minimum).
+            for (; t + ExtremeLanes <= n; t += ExtremeLanes) {
+                for (int l = 0; l < ExtremeLanes; ++l) {
+                    const double v = heights[t + l];
+                    maxLanes[l] = v > maxLanes[l] ? v : maxLanes[l];
+                    minLanes[l] = v < minLanes[l] ? v : minLanes[l];
+                }
             }
             for (; t < n; ++t) {
-                const __m128d v = _mm_set_sd(heights[t]);
-                maxLanes[0] = _mm_move_sd(maxLanes[0], _mm_max_sd(v, maxLanes[0]));
-                minLanes[0] = _mm_move_sd(minLanes[0], _mm_min_sd(v, minLanes[0]));
+                const double v = heights[t];
+                maxLanes[0] = v > maxLanes[0] ? v : maxLanes[0];
+                minLanes[0] = v < minLanes[0] ? v : minLanes[0];
             }
             if (i == job.Xsegs && j0 + n == rows) {
                 job.LastStatus = s.Status[n - 1];
             }
         }
     }
-    ex.MaxLanes[0] = maxLanes[0];
-    ex.MaxLanes[1] = maxLanes[1];
-    ex.MinLanes[0] = minLanes[0];
-    ex.MinLanes[1] = minLanes[1];
+    std::copy_n(maxLanes, ExtremeLanes, ex.MaxLanes);
+    std::copy_n(minLanes, ExtremeLanes, ex.MinLanes);
 }
 
 // Adds the contributions of chunk c to the running sum, in sampling order.
@@ -323,15 +314,7 @@ double FirstZero(const PlotState &plot, int32_t xsegs, int32_t ysegs) {
     return 0.0;
 }
 
-bool Writable(int32_t slot) {
-    return slot >= 0 && slot < Engine.VariableTable.Count && !Engine.VariableTable.ReadOnly[slot];
-}
-
 } // namespace
-
-SampleResult SampleSurface(PlotState &plot) {
-    return SampleSurfaceFast(plot);
-}
 
 int SamplerThreadCount() {
     return ThePool().Limit();
@@ -341,7 +324,7 @@ void LimitSamplerThreads(int threads) {
     ThePool().Limit(threads);
 }
 
-SampleResult SampleSurfaceFast(PlotState &plot) {
+SampleResult SampleSurface(PlotState &plot) {
     Pool &pool = ThePool();
     Job &job = TheJob();
     // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
@@ -368,7 +351,7 @@ SampleResult SampleSurfaceFast(PlotState &plot) {
     const int32_t writes[4] = {SlotX, SlotY, varR, varTheta};
     const Source sources[4] = {Source::X, Source::Y, Source::R, Source::Theta};
     for (int k = 0; k < 4; ++k) {
-        if (Writable(writes[k])) {
+        if (VariableWritable(writes[k])) {
             job.Sources[writes[k]] = sources[k];
         }
     }

@@ -34,36 +34,21 @@ void SetupPlotDefaults(PlotState &plot) {
     plot.ViewRotX = 60;
     plot.ViewRotZ = 45;
 
-    // Registered in this order they take slots 9 to 14, but every later access goes
-    // through the slots looked up here.
-    AddVariable("r");
-    plot.VarR = FindVariable("r");
-    AddVariable("theta");
-    plot.VarTheta = FindVariable("theta");
-    AddVariable("A");
-    plot.VarA = FindVariable("A");
-    AddVariable("B");
-    plot.VarB = FindVariable("B");
-    AddVariable("C");
-    plot.VarC = FindVariable("C");
-    AddVariable("D");
-    plot.VarD = FindVariable("D");
+    // Every later access to r, theta and A..D goes through the slots found here; the
+    // parameter fields start at the values their variables start with.
+    const PlotVariableSlots slots = StartPlotVariables();
+    plot.VarR = slots.R;
+    plot.VarTheta = slots.Theta;
+    plot.VarA = slots.A;
+    plot.VarB = slots.B;
+    plot.VarC = slots.C;
+    plot.VarD = slots.D;
 
-    plot.ParamU = 5;
-    plot.ParamV = 2;
-    plot.ParamW = 1;
-    plot.ParamT = 0;
-    plot.ParamA = plot.ParamB = plot.ParamC = plot.ParamD = 0;
-
-    // Each parameter field and its formula variable hold the same value.
-    SetVariable(SlotU, plot.ParamU);
-    SetVariable(SlotV, plot.ParamV);
-    SetVariable(SlotW, plot.ParamW);
-    SetVariable(SlotT, plot.ParamT);
-    SetVariable(plot.VarA, plot.ParamA);
-    SetVariable(plot.VarC, plot.ParamC);
-    SetVariable(plot.VarB, plot.ParamB);
-    SetVariable(plot.VarD, plot.ParamD);
+    plot.ParamU = StartU;
+    plot.ParamV = StartV;
+    plot.ParamW = StartW;
+    plot.ParamT = StartT;
+    plot.ParamA = plot.ParamB = plot.ParamC = plot.ParamD = StartABCD;
 
     plot.DrawMethod = 0;
     plot.ShowWires = false;

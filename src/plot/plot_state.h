@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "plot/sampler.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,26 +65,9 @@ inline double GridCoordinate(double min, double max, int32_t k, int32_t segs) {
 // 1023; below 10, -infinity and not-a-number give 10).
 int32_t SegmentCount(double value);
 
-// The plot half of the view's initialise handler: defaults, registration of r, theta,
-// A, B, C, D with the engine and their slots, the parameter variables. Neither compiles
-// nor samples.
+// The plot half of the view's initialise handler: defaults, the engine's plot variables
+// (StartPlotVariables) and their slots, the parameter fields. Neither compiles nor samples.
 void SetupPlotDefaults(PlotState &plot);
-
-struct SampleResult {
-    int32_t Status = 0;      // EvalStatus of the last grid point evaluated
-    int32_t SampleCount = 0; // samples that evaluated with status 0 and a number
-};
-
-// Evaluates plot.Code (compiled without error) over the grid into Heights and the
-// statistics, x outer and y inner, with x, y, r and theta set for every point (theta =
-// atan2(x, y): 0 on +y, pi/2 on +x). Every result is stored as a float; the extremes
-// and the average use the stored value. A failed sample is stored and enters the
-// extremes but not the average; a not-a-number sample is stored and enters neither.
-// With no counted sample HeightAvg is not a number. Requires Xsegs, Ysegs <= MaxSegs.
-// Allocates nothing. The grid is evaluated in blocks on all cores; every result, the
-// statistics, RandomState and the variables afterwards are bit for bit those of the
-// point-by-point run in sampling order.
-SampleResult SampleSurface(PlotState &plot);
 
 // Fits Zscale, Zmin and Zmax to the statistics of the last sampling. Returns false and
 // changes nothing when the fit would be degenerate (non-finite bounds, Zscale 0 or not

@@ -1,8 +1,8 @@
 // The surface sampler: the hot path of the program. It allocates nothing, writes the
 // grid in place and keeps its statistics in running form.
-#include "plot/plot_state.h"
+#include "plot/sampler.h"
 
-#include "plot/fast_sampler.h"
+#include "plot/plot_state.h"
 
 #include <cassert>
 #include <cmath>

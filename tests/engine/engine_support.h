@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/eval.h"
-#include "support/program_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,11 @@ namespace morlaine::test {
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { StartProgramEngine(); }
+    // The engine as the program's start-up leaves it.
+    void SetUp() override {
+        StartEngine();
+        StartPlotVariables();
+    }
 };
 
 inline std::string NumberText(double value) {

@@ -5,8 +5,8 @@
 #include "engine/eval.h"
 #include "engine/math_kernel.h"
 #include "engine/routines.h"
-#include "plot/fast_sampler.h"
 #include "plot/plot_state.h"
+#include "plot/sampler.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ protected:
 
     Outcome Run(bool fast) {
         Outcome o;
-        o.Result = fast ? SampleSurfaceFast(*plot) : SampleSurfaceSequential(*plot);
+        o.Result = fast ? SampleSurface(*plot) : SampleSurfaceSequential(*plot);
         for (int32_t i = 0; i <= plot->Xsegs; ++i) {
             o.Heights.insert(o.Heights.end(), plot->Heights[i], plot->Heights[i] + plot->Ysegs + 1);
         }
@@ -321,7 +321,7 @@ TEST_F(FastSampler, EveryInstructionSetAndThreadCountAgrees) {
             formulas.push_back(f);
         }
     }
-    for (mathk::Isa isa : {mathk::Isa::Sse2, mathk::Isa::Avx2, mathk::Isa::Avx512}) {
+    for (mathk::Isa isa : mathk::EveryIsa) {
         if (!mathk::UseIsa(isa)) {
             continue;
         }
@@ -441,7 +441,7 @@ TEST(MathKernel, PinnedValuesHoldOnEveryInstructionSet) {
         {"ln(0)", 0, StatusUndefined},
         {"sqrt(-4)", -4, StatusUndefined},
     };
-    for (mathk::Isa isa : {mathk::Isa::Sse2, mathk::Isa::Avx2, mathk::Isa::Avx512}) {
+    for (mathk::Isa isa : mathk::EveryIsa) {
         if (!mathk::UseIsa(isa)) {
             continue;
         }
@@ -491,7 +491,7 @@ TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
         {mathk::LogBlock, mathk::Log},   {mathk::Log10Block, mathk::Log10},
     };
     std::vector<double> x(4096), y(4096), out(4096);
-    for (mathk::Isa isa : {mathk::Isa::Sse2, mathk::Isa::Avx2, mathk::Isa::Avx512}) {
+    for (mathk::Isa isa : mathk::EveryIsa) {
         if (!mathk::UseIsa(isa)) {
             continue;
         }

@@ -3,7 +3,6 @@
 // invariants after each step.
 
 #include "engine/eval.h"
-#include "support/program_engine.h"
 
 #include <cmath>
 #include <cstddef>
@@ -28,7 +27,8 @@ void StartOnce() {
         return;
     }
     started = true;
-    morlaine::test::StartProgramEngine();
+    StartEngine();
+    StartPlotVariables();
 }
 
 } // namespace
