@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   libmuparser-dev libsleef-dev
   clang libclang-rt-14-dev
+  clang-tidy-14
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
 )

@@ -3,7 +3,8 @@
 # for the given number of seconds (default 60). Exits non-zero when the fuzzer finds a
 # crash, a sanitizer report or a broken invariant; the input is left in the build folder.
 #   tools/fuzz.sh [SECONDS]
-# MORLAINE_FUZZ_BUILD_DIR chooses another build folder than the preset's build/fuzz.
+# MORLAINE_FUZZ_BUILD_DIR chooses another build folder than the preset's build/fuzz;
+# MORLAINE_FUZZ_CMAKE_ARGS adds configure options (test.sh: -DMORLAINE_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,8 @@ seconds=${1:-60}
 build=${MORLAINE_FUZZ_BUILD_DIR:-build/fuzz}
 jobs=${MORLAINE_FUZZ_BUILD_JOBS:-$(nproc)}
 
-cmake --preset fuzz -B "$build" >/dev/null
+# shellcheck disable=SC2086 # the options are words
+cmake --preset fuzz -B "$build" ${MORLAINE_FUZZ_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_formula
 
 work=$build/fuzz-work

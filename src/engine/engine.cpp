@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <utility>
@@ -11,6 +12,11 @@ namespace morlaine {
 EngineState Engine;
 
 namespace {
+
+// Start of a slot's cell in the key text.
+const char *KeyCell(int32_t slot) {
+    return Engine.VariableTable.Keys + static_cast<ptrdiff_t>(slot) * VariableKeyCell;
+}
 
 // The key of a name: its first 7 characters, padded with blanks, A-Z folded to a-z.
 void MakeKey(std::string_view name, char (&key)[VariableKeyLength]) {
@@ -30,7 +36,7 @@ void AddEntry(std::string_view name, double value, bool readOnly) {
     }
     char key[VariableKeyLength];
     MakeKey(name, key);
-    char *cell = table.Keys + table.Count * VariableKeyCell;
+    char *cell = table.Keys + static_cast<ptrdiff_t>(table.Count) * VariableKeyCell;
     std::memcpy(cell, key, VariableKeyLength);
     cell[VariableKeyLength] = ',';
     cell[VariableKeyCell] = '\0';
@@ -50,7 +56,7 @@ int32_t FindVariable(std::string_view name) {
     MakeKey(name, key);
     const VariableTableData &table = Engine.VariableTable;
     for (int32_t slot = 0; slot < table.Count; ++slot) {
-        if (std::memcmp(table.Keys + slot * VariableKeyCell, key, VariableKeyLength) == 0) {
+        if (std::memcmp(KeyCell(slot), key, VariableKeyLength) == 0) {
             return slot;
         }
     }
@@ -83,7 +89,7 @@ std::string_view VariableName(int32_t slot) {
     if (!ValidSlot(slot)) {
         return {};
     }
-    std::string_view key(Engine.VariableTable.Keys + slot * VariableKeyCell, VariableKeyLength);
+    std::string_view key(KeyCell(slot), VariableKeyLength);
     const size_t last = key.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string_view{} : key.substr(0, last + 1);
 }

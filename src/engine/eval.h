@@ -84,8 +84,8 @@ struct Code {
 // Routines
 
 // The engine's routines, one row each, numbered in the order of the routine table
-// (engine/routines.h) and of RoutineName. Rows up to RoutineSgn are the functions a
-// formula calls by name; then the binary operators (a op b); then the two signs. A switch
+// (engine/routines.h) and of RoutineName. The rows before RoutinePower are the functions
+// a formula calls by name; then the binary operators (a op b); then the two signs. A switch
 // over routines names every row and has no default, so that the compiler reports one left
 // out.
 enum Routine : uint8_t {
@@ -134,8 +134,9 @@ enum Routine : uint8_t {
 };
 
 inline constexpr int RoutineCount = RoutineMinusSign + 1;
-// Routines 0 .. FunctionCount - 1 are the named functions.
-inline constexpr int FunctionCount = RoutineSgn + 1;
+// Routines 0 .. FunctionCount - 1 are the named functions: every row before the first
+// operator.
+inline constexpr int FunctionCount = RoutinePower;
 
 // Name of routine 0..41 ("abs" .. "sgn", "^" .. "<=", "(+)", "(-)"); empty for any other
 // number.

@@ -56,7 +56,7 @@ inline int TrigClass(double v) {
 #define MORLAINE_UNARY(SUFFIX, TARGET, WIDTH, LOAD, STORE, FN)                                     \
     __attribute__((target(TARGET))) void FN##SUFFIX(const double *x, double *out, std::size_t n) { \
         std::size_t i = 0;                                                                         \
-        for (; i + WIDTH <= n; i += WIDTH) {                                                       \
+        for (; i + (WIDTH) <= n; i += (WIDTH)) {                                                   \
             STORE(out + i, Sleef_##FN##d##WIDTH##_u10##SUFFIX(LOAD(x + i)));                       \
         }                                                                                          \
         if (i < n) {                                                                               \
@@ -76,7 +76,7 @@ inline int TrigClass(double v) {
 #define MORLAINE_TRIG(SUFFIX, TARGET, WIDTH, LOAD, STORE, FN)                                      \
     __attribute__((target(TARGET))) void FN##SUFFIX(const double *x, double *out, std::size_t n) { \
         std::size_t i = 0;                                                                         \
-        for (; i + WIDTH <= n; i += WIDTH) {                                                       \
+        for (; i + (WIDTH) <= n; i += (WIDTH)) {                                                   \
             if (OneTrigClass##SUFFIX(x + i)) {                                                     \
                 STORE(out + i, Sleef_##FN##d##WIDTH##_u10##SUFFIX(LOAD(x + i)));                   \
             } else {                                                                               \
@@ -119,7 +119,7 @@ inline int TrigClass(double v) {
     __attribute__((target(TARGET))) void FN##SUFFIX(const double *a, const double *b, double *out, \
                                                     std::size_t n) {                               \
         std::size_t i = 0;                                                                         \
-        for (; i + WIDTH <= n; i += WIDTH) {                                                       \
+        for (; i + (WIDTH) <= n; i += (WIDTH)) {                                                   \
             STORE(out + i, Sleef_##FN##d##WIDTH##_u35##SUFFIX(LOAD(a + i), LOAD(b + i)));          \
         }                                                                                          \
         if (i < n) {                                                                               \
@@ -263,33 +263,24 @@ constexpr Table Table_portable = {
 };
 
 Table TableFor(Isa isa) {
+    Table t = Table_portable;
+#if !defined(MORLAINE_PORTABLE)
     switch (isa) {
     case Isa::Portable:
-        return Table_portable;
-#if defined(MORLAINE_PORTABLE)
+        break;
     case Isa::Sse2:
+        t = Table_sse2;
+        break;
     case Isa::Avx2:
+        t = Table_avx2;
+        break;
     case Isa::Avx512:
-        return Table_portable; // never asked for: Supports refuses them
-#else
-    case Isa::Sse2: {
-        Table t = Table_sse2;
-        t.Level = isa;
-        return t;
-    }
-    case Isa::Avx2: {
-        Table t = Table_avx2;
-        t.Level = isa;
-        return t;
-    }
-    case Isa::Avx512: {
-        Table t = Table_avx512f;
-        t.Level = isa;
-        return t;
+        t = Table_avx512f;
+        break;
     }
 #endif
-    }
-    return Table_portable;
+    t.Level = isa; // the x86 tables are written with the first level's name
+    return t;
 }
 
 bool Supports(Isa isa) {

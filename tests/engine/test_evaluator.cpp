@@ -460,7 +460,7 @@ TEST_F(EngineTest, EveryRoutineIsReachedByItsName) {
 }
 
 // Operator names are not function names.
-TEST_F(EngineTest, OnlyTheFirst26NamesAreFunctions) {
+TEST_F(EngineTest, TheLastFunctionRowIsAFunctionName) {
     Code code;
     CompileFormula("sgn(1)", code);
     EXPECT_EQ(Engine.EvalStatus, StatusOk);

@@ -1,7 +1,9 @@
 // libFuzzer target: compiles any byte string as a formula and evaluates what compiles,
 // with AddressSanitizer and UndefinedBehaviorSanitizer watching, and checks the engine's
-// invariants after each step.
+// invariants after each step. What compiles is also run by the block evaluator over a few
+// points, which must give every point the very bits and status of EvaluateFormula.
 
+#include "engine/batch_eval.h"
 #include "engine/eval.h"
 
 #include <cmath>
@@ -29,6 +31,48 @@ void StartOnce() {
     started = true;
     StartEngine();
     StartPlotVariables();
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The points of the block run: x and y from the input (when it gives them) and values
+// around them, the edges included.
+constexpr int BlockPoints = 6;
+
+void CheckBlockEvaluation(const Code &code) {
+    const double x0 = VariableValue(SlotX);
+    const double y0 = VariableValue(SlotY);
+    const double xs[BlockPoints] = {x0, y0, -x0, 0.5, -0.0, x0 * y0};
+    const double ys[BlockPoints] = {y0, x0, 1e300, -y0, 0.0, -1.0};
+
+    static BatchPlan plan;
+    static BatchWorkspace work;
+    static BatchVariables variables;
+    PlanBatch(code, plan);
+    for (int slot = 0; slot < VariableCapacity; ++slot) {
+        variables.Arrays[slot] = nullptr;
+        variables.Scalars[slot] = slot < Engine.VariableTable.Count ? VariableValue(slot) : 0.0;
+    }
+    variables.Arrays[SlotX] = xs;
+    variables.Arrays[SlotY] = ys;
+    double values[BlockPoints];
+    int8_t status[BlockPoints];
+    const uint32_t randomStart = Engine.RandomState;
+    RunBatch(plan, variables, BlockPoints, 0, randomStart, work, values, status);
+
+    // Point by point, in order, from the same generator state.
+    Engine.RandomState = randomStart;
+    for (int p = 0; p < BlockPoints; ++p) {
+        SetVariable(SlotX, xs[p]);
+        SetVariable(SlotY, ys[p]);
+        const double value = EvaluateFormula(code);
+        Require(SameBits(value, values[p]));
+        Require(Engine.EvalStatus == status[p]);
+    }
+    SetVariable(SlotX, x0);
+    SetVariable(SlotY, y0);
 }
 
 } // namespace
@@ -85,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (evalStatus == StatusEvalStack) {
         Require(std::isnan(value));
     }
+    CheckBlockEvaluation(code);
     return 0;
 }
