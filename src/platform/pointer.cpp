@@ -11,6 +11,8 @@ namespace morlaine::platform {
 
 namespace {
 
+bool warpsRefused = false;
+
 QScreen *PrimaryScreen() {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
                ? QGuiApplication::primaryScreen()
@@ -40,9 +42,13 @@ bool PointerPosition(int32_t &x, int32_t &y) {
     return true;
 }
 
+void InjectRefusedPointerWarps(bool refused) {
+    warpsRefused = refused;
+}
+
 void MovePointer(int32_t x, int32_t y) {
     const QScreen *screen = PrimaryScreen();
-    if (screen == nullptr) {
+    if (screen == nullptr || warpsRefused) {
         return;
     }
     QCursor::setPos(screen->geometry().topLeft() + QPoint(x, y));
