@@ -28,6 +28,34 @@ void TDragHandlers::BeginDrag(QWidget *window) {
     PointerWarp.Start(window);
 }
 
+bool TDragHandlers::PointerMovedSinceHandled() {
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (!PointerWarp.GetDelta(dx, dy)) {
+        return false;
+    }
+    return Last.Any ? (dx != Last.Dx || dy != Last.Dy) : (dx != 0 || dy != 0);
+}
+
+void TDragHandlers::SettleWhenIdle(QWidget *window, bool view) {
+    if (SettlePending) {
+        return;
+    }
+    SettlePending = true;
+    platform::WhenIdle(window, [this, window, view] {
+        SettlePending = false;
+        if (!PointerWarp.Active || PointerWarp.CaptureWnd != window ||
+            !PointerMovedSinceHandled()) {
+            return;
+        }
+        if (view) {
+            SetupGLMouseMove(window);
+        } else {
+            EditMouseMove(window);
+        }
+    });
+}
+
 // ---------------------------------------------------------------------------------------
 // View orbit and zoom
 
@@ -71,13 +99,20 @@ void TDragHandlers::SetupGLMouseMove(QWidget *view) {
     }
     Host.SetupCamera();
     Host.Redraw();
+    SettleWhenIdle(view, true);
 }
 
 void TDragHandlers::SetupGLMouseUp(Qt::MouseButton button) {
     uint8_t dragButton = 0;
-    if (DragButtonOf(button, dragButton)) {
-        PointerWarp.Stop();
+    if (!DragButtonOf(button, dragButton)) {
+        return;
     }
+    // The release settles the view where the pointer is, should a move have gone unseen.
+    QWidget *view = PointerWarp.CaptureWnd;
+    if (Host.FieldOf(view) == nullptr && PointerMovedSinceHandled()) {
+        SetupGLMouseMove(view);
+    }
+    PointerWarp.Stop();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -131,12 +166,18 @@ void TDragHandlers::EditMouseMove(QWidget *sender) {
         Host.RepaintField(sender);
         Host.ComputeSurface();
     }
+    SettleWhenIdle(sender, false);
 }
 
 void TDragHandlers::EditMouseUp(Qt::MouseButton button) {
     uint8_t dragButton = 0;
     if (!DragButtonOf(button, dragButton)) {
         return;
+    }
+    // The release settles the value where the pointer is, should a move have gone unseen.
+    QWidget *field = PointerWarp.CaptureWnd;
+    if (Host.FieldOf(field) != nullptr && PointerMovedSinceHandled()) {
+        EditMouseMove(field);
     }
     PointerWarp.Stop();
     Host.ComputeSurface();

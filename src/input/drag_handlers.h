@@ -84,11 +84,19 @@ private:
     };
 
     void BeginDrag(QWidget *window);
+    // True when the pointer's travel now differs from the one last handled (from none at
+    // the start of a drag).
+    bool PointerMovedSinceHandled();
+    // Once the events now waiting are handled, handles the pointer's position again if it
+    // has moved: a drag comes to rest at the pointer's position even when the window system
+    // delivered no event for the last stretch of motion.
+    void SettleWhenIdle(QWidget *window, bool view);
 
     PlotState &Plot;
     TMouseWarp &PointerWarp;
     TDragHost &Host;
     Handled Last;
+    bool SettlePending = false;
 };
 
 } // namespace morlaine

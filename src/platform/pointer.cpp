@@ -5,7 +5,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace morlaine::platform {
 
@@ -69,6 +72,12 @@ void ReleaseMouseCapture() {
 void DropQueuedPointerMoves(QWidget *widget) {
     if (widget != nullptr) {
         QCoreApplication::removePostedEvents(widget, QEvent::MouseMove);
+    }
+}
+
+void WhenIdle(QWidget *context, std::function<void()> action) {
+    if (context != nullptr) {
+        QTimer::singleShot(0, context, std::move(action));
     }
 }
 

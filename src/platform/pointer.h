@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -43,5 +44,9 @@ void ReleaseMouseCapture();
 // burst of moves reaches the widget as one), so what is left to drop are moves posted
 // within the program.
 void DropQueuedPointerMoves(QWidget *widget);
+
+// Calls action once the program has handled the events now waiting, unless context is gone
+// by then.
+void WhenIdle(QWidget *context, std::function<void()> action);
 
 } // namespace morlaine::platform

@@ -95,5 +95,58 @@ TEST_P(RealDragTest, TheViewRestsAtTheAngleOfTheWholeTravel) {
 
 INSTANTIATE_TEST_SUITE_P(Paces, RealDragTest, ::testing::ValuesIn(Paces), PaceName);
 
+// A click, then a second press after gapMs (inside or outside the double-click interval)
+// that drags 100 pixels along (ux, uy).
+struct SecondPress {
+    bool Quick; // within the double-click interval
+    bool OnView;
+};
+
+class SecondPressTest : public MainFormTest, public ::testing::WithParamInterface<SecondPress> {
+protected:
+    RealInput input;
+};
+
+TEST_P(SecondPressTest, DragsLikeAFirstPress) {
+    ASSERT_TRUE(input.Ready());
+    const SecondPress c = GetParam();
+    QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
+    const QPoint start = target->mapToGlobal(target->rect().center());
+    const int gap = c.Quick ? 40 : QApplication::doubleClickInterval() + 200;
+    input.MoveTo(start.x(), start.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Release(1);
+    input.Settle(gap);
+    input.Press(1);
+    input.Settle(30);
+    for (int i = 1; i <= 20; ++i) {
+        input.MoveTo(start.x() + (c.OnView ? 5 * i : 0), start.y() - (c.OnView ? 0 : 5 * i));
+        input.Settle(5);
+    }
+    input.Settle(200);
+    if (c.OnView) {
+        EXPECT_EQ(Plot().ViewRotZ, 25.0);
+    } else {
+        EXPECT_EQ(Str(Field("UEdit")->text()), "     5.500");
+        EXPECT_EQ(Plot().ParamU, 5.5);
+    }
+    const int runs = form->SampleRuns();
+    input.Release(1);
+    input.Settle(100);
+    EXPECT_FALSE(form->Tracker().Active);
+    if (!c.OnView) {
+        EXPECT_EQ(form->SampleRuns(), runs + 1) << "the release resamples";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondPressTest,
+                         ::testing::Values(SecondPress{true, false}, SecondPress{false, false},
+                                           SecondPress{true, true}, SecondPress{false, true}),
+                         [](const ::testing::TestParamInfo<SecondPress> &p) {
+                             return std::string(p.param.Quick ? "Quick" : "Slow") +
+                                    (p.param.OnView ? "OnTheView" : "OnAField");
+                         });
+
 } // namespace
 } // namespace morlaine::testing_support
