@@ -7,6 +7,7 @@
 // as the renderer does, without OpenGL. Runs on the X display when there is one, otherwise
 // on Qt's offscreen platform, whose pointer is simulated.
 #include "engine/eval.h"
+#include "fields/field_table.h"
 #include "input/drag_handlers.h"
 #include "input/mouse_warp.h"
 #include "plot/plot_state.h"
@@ -18,9 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -49,12 +48,8 @@ public:
         SetupCamera();
         Redraw();
     }
-    bool FieldOf(const QWidget *widget, NumericField &field) const override {
-        if (widget != nullptr && widget == Field) {
-            field = NumericField::UEdit;
-            return true;
-        }
-        return false;
+    const FieldRow *FieldOf(const QWidget *widget) const override {
+        return widget != nullptr && widget == Field ? FindField("UEdit") : nullptr;
     }
     std::string FieldText(const QWidget *field) const override {
         return static_cast<const QLineEdit *>(field)->text().toStdString();
@@ -63,24 +58,6 @@ public:
         static_cast<QLineEdit *>(field)->setText(QString::fromStdString(text));
     }
     void RepaintField(QWidget *field) override { field->repaint(); }
-    std::string FormatReal(double value) const override {
-        char text[64];
-        std::snprintf(text, sizeof text, "%10.3f", value);
-        return text;
-    }
-    std::string FormatCount(int32_t value) const override {
-        char text[32];
-        std::snprintf(text, sizeof text, "%10d", value);
-        return text;
-    }
-    bool ReadNumber(std::string_view text, double &value) const override {
-        while (!text.empty() && text.front() == ' ') {
-            text.remove_prefix(1);
-        }
-        const char *end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        return !text.empty() && ec == std::errc() && ptr == end;
-    }
 
     QWidget *Field = nullptr;
 

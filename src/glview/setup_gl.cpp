@@ -123,6 +123,10 @@ void TSetupGL::Redraw() {
     Present();
 }
 
+bool TSetupGL::MakeCurrent() {
+    return contextReady_ && gl_->MakeCurrent();
+}
+
 void TSetupGL::Present() {
     gl_->Flush();
     if (FormatPixels.Contains(pxDoubleBuffer)) {

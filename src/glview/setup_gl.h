@@ -147,6 +147,9 @@ public:
     void ReleaseContext(QObject *sender);
     // Draws a frame at once: context current, OnDraw (only while ContextReady), Present.
     void Redraw();
+    // Makes the view's context current on its window, for OpenGL calls made outside the
+    // view's events (a display switch, the projection). False without a context.
+    bool MakeCurrent();
     // glFlush; buffer swap only when FormatPixels holds pxDoubleBuffer.
     void Present();
     // The platform's resize handling: makes the context current and raises OnResize while

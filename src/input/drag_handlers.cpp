@@ -1,35 +1,11 @@
 #include "input/drag_handlers.h"
 
-#include "engine/eval.h"
+#include "fields/number_text.h"
 #include "platform/pointer.h"
 
 #include <cmath>
 
 namespace morlaine {
-
-namespace {
-
-constexpr std::string_view FieldNames[NumericFieldCount] = {
-    "XminEdit",   "XmaxEdit", "YminEdit", "YmaxEdit", "ZminEdit", "ZmaxEdit",
-    "ZscaleEdit", "XnbrSegs", "YnbrSegs", "UEdit",    "VEdit",    "WEdit",
-    "TEdit",      "AEdit",    "BEdit",    "CEdit",    "DEdit",
-};
-
-} // namespace
-
-std::string_view NumericFieldName(NumericField field) {
-    return FieldNames[static_cast<int>(field)];
-}
-
-bool NumericFieldByName(std::string_view name, NumericField &field) {
-    for (int i = 0; i < NumericFieldCount; ++i) {
-        if (FieldNames[i] == name) {
-            field = static_cast<NumericField>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
     switch (button) {
@@ -50,6 +26,34 @@ bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
 void TDragHandlers::BeginDrag(QWidget *window) {
     Last = {};
     PointerWarp.Start(window);
+}
+
+bool TDragHandlers::PointerMovedSinceHandled() {
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (!PointerWarp.GetDelta(dx, dy)) {
+        return false;
+    }
+    return Last.Any ? (dx != Last.Dx || dy != Last.Dy) : (dx != 0 || dy != 0);
+}
+
+void TDragHandlers::SettleWhenIdle(QWidget *window, bool view) {
+    if (SettlePending) {
+        return;
+    }
+    SettlePending = true;
+    platform::WhenIdle(window, [this, window, view] {
+        SettlePending = false;
+        if (!PointerWarp.Active || PointerWarp.CaptureWnd != window ||
+            !PointerMovedSinceHandled()) {
+            return;
+        }
+        if (view) {
+            SetupGLMouseMove(window);
+        } else {
+            EditMouseMove(window);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -95,13 +99,20 @@ void TDragHandlers::SetupGLMouseMove(QWidget *view) {
     }
     Host.SetupCamera();
     Host.Redraw();
+    SettleWhenIdle(view, true);
 }
 
 void TDragHandlers::SetupGLMouseUp(Qt::MouseButton button) {
     uint8_t dragButton = 0;
-    if (DragButtonOf(button, dragButton)) {
-        PointerWarp.Stop();
+    if (!DragButtonOf(button, dragButton)) {
+        return;
     }
+    // The release settles the view where the pointer is, should a move have gone unseen.
+    QWidget *view = PointerWarp.CaptureWnd;
+    if (Host.FieldOf(view) == nullptr && PointerMovedSinceHandled()) {
+        SetupGLMouseMove(view);
+    }
+    PointerWarp.Stop();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -109,20 +120,19 @@ void TDragHandlers::SetupGLMouseUp(Qt::MouseButton button) {
 
 void TDragHandlers::EditMouseDown(QWidget *sender, Qt::MouseButton button) {
     uint8_t dragButton = 0;
-    NumericField field{};
-    if (!DragButtonOf(button, dragButton) || !Host.FieldOf(sender, field)) {
+    const FieldRow *row = Host.FieldOf(sender);
+    if (!DragButtonOf(button, dragButton) || row == nullptr) {
         return;
     }
-    Plot.ScrubIsCount = field == NumericField::XnbrSegs || field == NumericField::YnbrSegs;
+    Plot.ScrubIsCount = row->Kind == FieldKind::Count;
     double start = 0.0;
-    ScrubStartValue = Host.ReadNumber(Host.FieldText(sender), start) ? start : 1.0;
+    ScrubStartValue = ReadNumber(Host.FieldText(sender), start) ? start : 1.0;
     BeginDrag(sender);
 }
 
 void TDragHandlers::EditMouseMove(QWidget *sender) {
-    NumericField field{};
-    const bool isField = Host.FieldOf(sender, field);
-    if (isField) {
+    const FieldRow *row = Host.FieldOf(sender);
+    if (row != nullptr) {
         platform::DropQueuedPointerMoves(sender);
     }
     // A start of zero or not a number steps by 1.
@@ -131,7 +141,7 @@ void TDragHandlers::EditMouseMove(QWidget *sender) {
 
     int32_t dx = 0;
     int32_t dy = 0;
-    if (!PointerWarp.GetDelta(dx, dy) || !isField) {
+    if (!PointerWarp.GetDelta(dx, dy) || row == nullptr) {
         return;
     }
     // A move that finds the pointer where the last handled one did is stale. A sideways
@@ -151,117 +161,23 @@ void TDragHandlers::EditMouseMove(QWidget *sender) {
     if (!(start != 0.0 && std::isfinite(start) && dy == (start > 0.0 ? 1000 : -1000))) {
         v = static_cast<double>(start - static_cast<long double>(dy) * step * 0.001L);
     }
-    ApplyScrub(sender, field, v);
+    Host.SetFieldText(sender, ScrubField(*row, Plot, v));
     if (Plot.DynamicChange) {
         Host.RepaintField(sender);
         Host.ComputeSurface();
     }
-}
-
-namespace {
-
-// The other bound moved by a fraction of its magnitude: other + |other| * signedFraction.
-double StepFrom(double other, double signedFraction) {
-    return other + std::fabs(other) * signedFraction;
-}
-
-void SetParameter(double &param, int32_t slot, double v) {
-    param = v;
-    SetVariable(slot, v);
-}
-
-} // namespace
-
-void TDragHandlers::ApplyScrub(QWidget *sender, NumericField field, double v) {
-    PlotState &p = Plot;
-    switch (field) {
-    case NumericField::XminEdit:
-        if (v > p.Xmax) {
-            v = StepFrom(p.Xmax, -0.1);
-        }
-        p.Xmin = v;
-        break;
-    case NumericField::XmaxEdit:
-        if (!(v >= p.Xmin)) {
-            v = StepFrom(p.Xmin, 0.1);
-        }
-        p.Xmax = v;
-        break;
-    case NumericField::YminEdit:
-        if (v > p.Ymax) {
-            v = StepFrom(p.Ymax, -0.1);
-        }
-        p.Ymin = v;
-        break;
-    case NumericField::YmaxEdit:
-        if (!(v >= p.Ymin)) {
-            v = StepFrom(p.Ymin, 0.1);
-        }
-        p.Ymax = v;
-        break;
-    case NumericField::ZminEdit:
-        if (v > p.Zmax) {
-            v = StepFrom(p.Zmax, -0.01);
-        }
-        p.Zmin = v;
-        break;
-    case NumericField::ZmaxEdit:
-        if (!(v >= p.Zmin)) {
-            v = StepFrom(p.Zmin, 0.01);
-        }
-        p.Zmax = v;
-        break;
-    case NumericField::ZscaleEdit:
-        if (!(v >= 0)) {
-            v = 0;
-        }
-        p.Zscale = v;
-        break;
-    case NumericField::XnbrSegs:
-        p.Xsegs = SegmentCount(v);
-        break;
-    case NumericField::YnbrSegs:
-        p.Ysegs = SegmentCount(v);
-        break;
-    case NumericField::TEdit:
-        SetParameter(p.ParamT, SlotT, v);
-        break;
-    case NumericField::UEdit:
-        SetParameter(p.ParamU, SlotU, v);
-        break;
-    case NumericField::VEdit:
-        SetParameter(p.ParamV, SlotV, v);
-        break;
-    case NumericField::WEdit:
-        SetParameter(p.ParamW, SlotW, v);
-        break;
-    case NumericField::AEdit:
-        SetParameter(p.ParamA, p.VarA, v);
-        break;
-    case NumericField::BEdit:
-        SetParameter(p.ParamB, p.VarB, v);
-        break;
-    case NumericField::CEdit:
-        SetParameter(p.ParamC, p.VarC, v);
-        break;
-    case NumericField::DEdit:
-        SetParameter(p.ParamD, p.VarD, v);
-        break;
-    }
-    // The text shows the value the plot state now holds.
-    if (field == NumericField::XnbrSegs) {
-        Host.SetFieldText(sender, Host.FormatCount(p.Xsegs));
-    } else if (field == NumericField::YnbrSegs) {
-        Host.SetFieldText(sender, Host.FormatCount(p.Ysegs));
-    } else {
-        Host.SetFieldText(sender, Host.FormatReal(v));
-    }
+    SettleWhenIdle(sender, false);
 }
 
 void TDragHandlers::EditMouseUp(Qt::MouseButton button) {
     uint8_t dragButton = 0;
     if (!DragButtonOf(button, dragButton)) {
         return;
+    }
+    // The release settles the value where the pointer is, should a move have gone unseen.
+    QWidget *field = PointerWarp.CaptureWnd;
+    if (Host.FieldOf(field) != nullptr && PointerMovedSinceHandled()) {
+        EditMouseMove(field);
     }
     PointerWarp.Stop();
     Host.ComputeSurface();

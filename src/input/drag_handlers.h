@@ -3,48 +3,21 @@
 //
 // TDragHandlers holds the handlers that the window's mouse events call. It works on the plot
 // state and the window's pointer warp tracker, and reaches the window through TDragHost for
-// what only the window has: the camera and the view, the resampling, the fields' texts and
-// the number text.
+// what only the window has: the camera and the view, the resampling and the fields' texts.
+// Which plot value a field sets, and how a drag guards it, is the field's row of FieldTable.
 #pragma once
 
+#include "fields/field_table.h"
 #include "input/mouse_warp.h"
 #include "plot/plot_state.h"
 
 #include <Qt>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 class QWidget;
 
 namespace morlaine {
-
-// The seventeen numeric fields, in tab order.
-enum class NumericField : uint8_t {
-    XminEdit,
-    XmaxEdit,
-    YminEdit,
-    YmaxEdit,
-    ZminEdit,
-    ZmaxEdit,
-    ZscaleEdit,
-    XnbrSegs,
-    YnbrSegs,
-    UEdit,
-    VEdit,
-    WEdit,
-    TEdit,
-    AEdit,
-    BEdit,
-    CEdit,
-    DEdit,
-};
-inline constexpr int NumericFieldCount = 17;
-
-// The object name of a field in the window: "XminEdit" .. "XnbrSegs" .. "DEdit".
-std::string_view NumericFieldName(NumericField field);
-// The field of an object name; false for any other name.
-bool NumericFieldByName(std::string_view name, NumericField &field);
 
 // What the handlers need of the main window.
 class TDragHost {
@@ -56,17 +29,12 @@ public:
     // Resamples the surface, shows its status and redraws.
     virtual void ComputeSurface() = 0;
 
-    // Which numeric field the widget is; false when it is none of the seventeen.
-    virtual bool FieldOf(const QWidget *widget, NumericField &field) const = 0;
+    // The row of the numeric field the widget is; nullptr when it is none of them.
+    virtual const FieldRow *FieldOf(const QWidget *widget) const = 0;
     virtual std::string FieldText(const QWidget *field) const = 0;
     virtual void SetFieldText(QWidget *field, const std::string &text) = 0;
     // Paints the field at once, so that its new text is on screen before a long resampling.
     virtual void RepaintField(QWidget *field) = 0;
-
-    // The number text of the fields.
-    virtual std::string FormatReal(double value) const = 0;
-    virtual std::string FormatCount(int32_t value) const = 0;
-    virtual bool ReadNumber(std::string_view text, double &value) const = 0;
 
 protected:
     ~TDragHost() = default;
@@ -116,12 +84,19 @@ private:
     };
 
     void BeginDrag(QWidget *window);
-    void ApplyScrub(QWidget *sender, NumericField field, double v);
+    // True when the pointer's travel now differs from the one last handled (from none at
+    // the start of a drag).
+    bool PointerMovedSinceHandled();
+    // Once the events now waiting are handled, handles the pointer's position again if it
+    // has moved: a drag comes to rest at the pointer's position even when the window system
+    // delivered no event for the last stretch of motion.
+    void SettleWhenIdle(QWidget *window, bool view);
 
     PlotState &Plot;
     TMouseWarp &PointerWarp;
     TDragHost &Host;
     Handled Last;
+    bool SettlePending = false;
 };
 
 } // namespace morlaine

@@ -34,6 +34,35 @@ void TMouseWarp::Stop() {
     platform::ReleaseMouseCapture();
 }
 
+namespace {
+
+// Whether a coordinate read back after a warp is nearer the warp's target than where the
+// pointer was found: the warp was carried out (a hand moving meanwhile shifts it a little,
+// never across half the screen).
+bool Reached(int32_t found, int32_t target, int32_t now) {
+    const auto distance = [](int32_t a, int32_t b) { return a > b ? a - b : b - a; };
+    return distance(now, target) < distance(now, found);
+}
+
+} // namespace
+
+void TMouseWarp::Wrap(int32_t &x, int32_t &y, int32_t toX, int32_t toY, int32_t &offset,
+                      int32_t jump) {
+    platform::MovePointer(toX, toY);
+    // Not every window system honours a warp (XWayland and remote desktops ignore those of
+    // a visible pointer): the jump counts only when the pointer is really there. Otherwise
+    // the drag goes on unwrapped, held at the screen edge.
+    int32_t nowX = x;
+    int32_t nowY = y;
+    const bool read = platform::PointerPosition(nowX, nowY);
+    if (!read || !(toX != x ? Reached(x, toX, nowX) : Reached(y, toY, nowY))) {
+        return;
+    }
+    x = nowX;
+    y = nowY;
+    offset += jump;
+}
+
 bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     dx = 0;
     dy = 0;
@@ -51,24 +80,16 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     // the pointer lands one pixel inside the opposite edge, so it is never found on an edge
     // again by the next call.
     if (x == 0) {
-        x = w - 2;
-        OffsetX -= w;
-        platform::MovePointer(x, y);
+        Wrap(x, y, w - 2, y, OffsetX, -w);
     }
     if (y == 0) {
-        y = h - 2;
-        OffsetY -= h;
-        platform::MovePointer(x, y);
+        Wrap(x, y, x, h - 2, OffsetY, -h);
     }
     if (x == w - 1) {
-        x = 1;
-        OffsetX += w;
-        platform::MovePointer(x, y);
+        Wrap(x, y, 1, y, OffsetX, w);
     }
     if (y == h - 1) {
-        y = 1;
-        OffsetY += h;
-        platform::MovePointer(x, y);
+        Wrap(x, y, x, 1, OffsetY, h);
     }
     dx = OffsetX + x - StartPos.X;
     dy = OffsetY + y - StartPos.Y;

@@ -42,7 +42,16 @@ struct TMouseWarp {
 
     // Total travel since the drag began (dx right, dy down), with edge wraps applied.
     // False, with dx = dy = 0, when no drag is tracked or the pointer cannot be read.
+    // Where the window system does not carry out the warp, the offset stays as it was and
+    // the travel is bounded by the screen edge; nothing piles up however long the pointer
+    // rests there.
     bool GetDelta(int32_t &dx, int32_t &dy);
+
+private:
+    // Warps the pointer from (x, y) to (toX, toY) and reads it back; when it is there, takes
+    // its position and adds jump to offset.
+    static void Wrap(int32_t &x, int32_t &y, int32_t toX, int32_t toY, int32_t &offset,
+                     int32_t jump);
 };
 
 } // namespace morlaine

@@ -5,11 +5,16 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace morlaine::platform {
 
 namespace {
+
+bool warpsRefused = false;
 
 QScreen *PrimaryScreen() {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
@@ -40,9 +45,13 @@ bool PointerPosition(int32_t &x, int32_t &y) {
     return true;
 }
 
+void InjectRefusedPointerWarps(bool refused) {
+    warpsRefused = refused;
+}
+
 void MovePointer(int32_t x, int32_t y) {
     const QScreen *screen = PrimaryScreen();
-    if (screen == nullptr) {
+    if (screen == nullptr || warpsRefused) {
         return;
     }
     QCursor::setPos(screen->geometry().topLeft() + QPoint(x, y));
@@ -63,6 +72,12 @@ void ReleaseMouseCapture() {
 void DropQueuedPointerMoves(QWidget *widget) {
     if (widget != nullptr) {
         QCoreApplication::removePostedEvents(widget, QEvent::MouseMove);
+    }
+}
+
+void WhenIdle(QWidget *context, std::function<void()> action) {
+    if (context != nullptr) {
+        QTimer::singleShot(0, context, std::move(action));
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -23,8 +24,13 @@ ScreenSize PrimaryScreenSize();
 // left untouched.
 bool PointerPosition(int32_t &x, int32_t &y);
 
-// Moves the pointer. The window system reports the move as a pointer move of its own.
+// Moves the pointer. The window system reports the move as a pointer move of its own. Some
+// window systems ignore the request (XWayland and remote desktops, for a visible pointer).
 void MovePointer(int32_t x, int32_t y);
+
+// Test hook: MovePointer does nothing while refused is true, as a window system that
+// ignores warps.
+void InjectRefusedPointerWarps(bool refused);
 
 // Makes every pointer event go to the widget, wherever the pointer is, until released.
 // Takes the capture from any other widget that held it. Does nothing for a null widget.
@@ -38,5 +44,9 @@ void ReleaseMouseCapture();
 // burst of moves reaches the widget as one), so what is left to drop are moves posted
 // within the program.
 void DropQueuedPointerMoves(QWidget *widget);
+
+// Calls action once the program has handled the events now waiting, unless context is gone
+// by then.
+void WhenIdle(QWidget *context, std::function<void()> action);
 
 } // namespace morlaine::platform

@@ -1,9 +1,21 @@
 #include "render/scene.h"
+#include "render/surface_renderer.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 namespace morlaine {
+
+void ApplyDisplaySwitches(const PlotState &plot) {
+    if (plot.ColourBands)
+        glEnable(GL_TEXTURE_1D);
+    else
+        glDisable(GL_TEXTURE_1D);
+    if (plot.Lighting)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+}
 
 void ApplyFixedGLState() {
     static const GLfloat light0Position[] = {1, 1, 1, 0};

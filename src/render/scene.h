@@ -4,7 +4,6 @@
 #pragma once
 
 #include "plot/plot_state.h"
-#include "render/surface_renderer.h"
 
 namespace morlaine {
 
@@ -13,6 +12,11 @@ namespace morlaine {
 // (1, 1, 1, 0) and 1 (-1, -1, -1, 0), shininess 40, white front specular, colour material
 // on ambient and diffuse. Lighting itself stays off (the display switch turns it on).
 void ApplyFixedGLState();
+
+// The display switches of the plot state as OpenGL state: GL_TEXTURE_1D follows
+// ColourBands and GL_LIGHTING follows Lighting. The toolbar's T and L handlers call it after
+// flipping their flag, with the view's context current.
+void ApplyDisplaySwitches(const PlotState &plot);
 
 // glViewport(0, 0, width, height) with a height of 0 taken as 1. The resize handler first
 // resizes a view of height 0 to height 1, then calls this and SetupCamera.

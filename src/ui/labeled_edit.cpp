@@ -98,6 +98,12 @@ void TLabeledEdit::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
+void TLabeledEdit::mouseDoubleClickEvent(QMouseEvent *event) {
+    // A quick second press is a button-down like any other: it starts a drag, and selects
+    // no word.
+    mousePressEvent(event);
+}
+
 void TLabeledEdit::contextMenuEvent(QContextMenuEvent *event) {
     // The right button drags the value: a menu opened by its press would take the pointer
     // from the drag. The keyboard still opens the menu.

@@ -1,14 +1,14 @@
 #include "ui/main_form.h"
 
 #include "engine/eval.h"
+#include "fields/field_table.h"
+#include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
-#include "ui/field_table.h"
 #include "ui/formula_box.h"
 #include "ui/labeled_edit.h"
-#include "ui/number_text.h"
 #include "ui/speed_button.h"
 #include "ui/status_line.h"
 #include "ui_main_form.h"
@@ -20,8 +20,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
-
-#include <GL/gl.h>
 
 #include <string>
 
@@ -53,8 +51,7 @@ QIcon InformationIcon() {
 
 } // namespace
 
-// What the drag handlers need of the window: camera, view, resampling, the fields' texts
-// and the number text.
+// What the drag handlers need of the window: camera, view, resampling and the fields' texts.
 class TMainForm::DragHost final : public TDragHost {
 public:
     explicit DragHost(TMainForm &form) : Form(form) {}
@@ -63,10 +60,7 @@ public:
     void SetupCamera() override { Form.SetupCamera(); }
     void Redraw() override { Form.SetupGL()->Redraw(); }
     void ComputeSurface() override { Form.ComputeSurface(); }
-    bool FieldOf(const QWidget *widget, NumericField &field) const override {
-        const FieldRow *row = Form.FieldOf(widget);
-        return row != nullptr && NumericFieldByName(row->Name, field);
-    }
+    const FieldRow *FieldOf(const QWidget *widget) const override { return Form.FieldOf(widget); }
     std::string FieldText(const QWidget *field) const override {
         return static_cast<const QLineEdit *>(field)->text().toStdString();
     }
@@ -74,11 +68,6 @@ public:
         static_cast<QLineEdit *>(field)->setText(QString::fromStdString(text));
     }
     void RepaintField(QWidget *field) override { field->repaint(); }
-    std::string FormatReal(double value) const override { return morlaine::FormatReal(value); }
-    std::string FormatCount(int32_t value) const override { return morlaine::FormatCount(value); }
-    bool ReadNumber(std::string_view text, double &value) const override {
-        return morlaine::ReadNumber(text, value);
-    }
 
 private:
     TMainForm &Form;
@@ -95,8 +84,10 @@ TMainForm::TMainForm(QWidget *parent)
     setWindowIcon(InformationIcon());
     ui_->Label1->adjustSize(); // labels are sized to their text
     ui_->Label2->adjustSize();
-    for (const FieldRow &row : FieldTable)
-        Field(row.Name)->PlaceLabel();
+    for (size_t i = 0; i < FieldTable.size(); ++i) {
+        fields_[i] = Field(FieldTable[i].Name);
+        fields_[i]->PlaceLabel();
+    }
     CreateSetupGL();
     WireEvents();
     // Alignments applied as at load, so that sizes are sensible before the first show.
@@ -168,8 +159,7 @@ void TMainForm::WireEvents() {
     formula->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
         KeyPress(sender, key, shift);
     };
-    for (const FieldRow &row : FieldTable) {
-        TLabeledEdit *edit = Field(row.Name);
+    for (TLabeledEdit *edit : fields_) {
         edit->OnExit = [this](QWidget *sender) { GUIvaluesChg(sender); };
         edit->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
             KeyPress(sender, key, shift);
@@ -213,9 +203,11 @@ TLabeledEdit *TMainForm::Field(std::string_view name) const {
 }
 
 const FieldRow *TMainForm::FieldOf(const QWidget *field) const {
-    if (field == nullptr || field->parentWidget() != ui_->Panel1)
-        return nullptr;
-    return FindField(field->objectName().toStdString());
+    for (size_t i = 0; i < FieldTable.size(); ++i) {
+        if (field != nullptr && fields_[i] == field)
+            return &FieldTable[i];
+    }
+    return nullptr;
 }
 
 void TMainForm::SetStatus(const QString &text) {
@@ -238,12 +230,19 @@ void TMainForm::ComputeSurface() {
 }
 
 void TMainForm::RefreshFields() {
-    for (const FieldRow &row : FieldTable)
-        Field(row.Name)->setText(QString::fromStdString(FieldText(row, *plot_)));
+    for (size_t i = 0; i < FieldTable.size(); ++i)
+        fields_[i]->setText(QString::fromStdString(FieldText(FieldTable[i], *plot_)));
+}
+
+void TMainForm::ApplyDisplaySwitches() {
+    // The view's context is made current here: another context may have been current since
+    // the view last drew.
+    if (setupGL_->MakeCurrent())
+        morlaine::ApplyDisplaySwitches(*plot_);
 }
 
 void TMainForm::SetupCamera() {
-    if (!setupGL_->ContextReady())
+    if (!setupGL_->MakeCurrent())
         return; // no context: nothing to project
     morlaine::SetupCamera(*plot_, setupGL_->width(), setupGL_->height());
 }
@@ -455,23 +454,13 @@ void TMainForm::EditMouseUp(QWidget * /*sender*/, Qt::MouseButton button,
 
 void TMainForm::TexButtonClick(QObject * /*sender*/) {
     plot_->ColourBands = !plot_->ColourBands;
-    if (setupGL_->ContextReady()) {
-        if (plot_->ColourBands)
-            glEnable(GL_TEXTURE_1D);
-        else
-            glDisable(GL_TEXTURE_1D);
-    }
+    ApplyDisplaySwitches();
     setupGL_->Redraw();
 }
 
 void TMainForm::LightButtonClick(QObject * /*sender*/) {
     plot_->Lighting = !plot_->Lighting;
-    if (setupGL_->ContextReady()) {
-        if (plot_->Lighting)
-            glEnable(GL_LIGHTING);
-        else
-            glDisable(GL_LIGHTING);
-    }
+    ApplyDisplaySwitches();
     setupGL_->Redraw();
 }
 

@@ -9,12 +9,14 @@
 // hidden), or on first use.
 #pragma once
 
+#include "fields/field_table.h"
 #include "input/drag_handlers.h"
 #include "input/mouse_warp.h"
 #include "plot/plot_state.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -30,7 +32,6 @@ class TLabeledEdit;
 class TSetupGL;
 class TSpeedButton;
 class TStatusLine;
-struct FieldRow;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -56,8 +57,7 @@ public:
     // A toolbar button by object name (SpeedButton1, TexButton, ... DynaChg), or nullptr.
     TSpeedButton *Button(std::string_view name) const;
     // A numeric field by object name (XminEdit, ... DEdit), or nullptr. The plot value it
-    // maps to is in FieldTable (ui/field_table.h), found with FindField(name) or
-    // FieldOf(field).
+    // maps to is its row of FieldTable (fields/field_table.h), found with FieldOf(field).
     TLabeledEdit *Field(std::string_view name) const;
     const FieldRow *FieldOf(const QWidget *field) const;
     TaboutDlg *AboutDialog() const { return aboutDlg_; }
@@ -77,6 +77,8 @@ public:
     void RefreshFields();
     // The projection from the plot's camera and ranges for the view's current size.
     void SetupCamera();
+    // The display switches (colour bands, lighting) as the view's OpenGL state.
+    void ApplyDisplaySwitches();
     // Fits the z range to the last sampling, then fields, camera and redraw.
     void AutoFitZ();
     // Makes the hidden About dialog, once.
@@ -142,6 +144,8 @@ private:
     std::unique_ptr<DragHost> dragHost_;
     std::unique_ptr<TDragHandlers> drags_;
     TSetupGL *setupGL_ = nullptr;
+    // The field widgets, in the order of FieldTable's rows.
+    std::array<TLabeledEdit *, FieldTable.size()> fields_{};
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
     bool returningFocus_ = false;

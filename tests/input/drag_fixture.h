@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "fields/field_table.h"
 #include "input/drag_handlers.h"
 #include "input/mouse_warp.h"
 #include "plot/plot_state.h"
@@ -19,8 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,12 +27,11 @@
 
 namespace morlaine::testing_support {
 
-// Records the calls in order. Number text: three decimals or an integer in ten characters,
-// reading leading blanks and a whole decimal number.
+// Records the calls in order. Fields[i] is the widget of FieldTable's row i.
 class FakeHost : public TDragHost {
 public:
     std::vector<std::string> Calls;
-    std::array<QWidget *, NumericFieldCount> Fields{};
+    std::array<QWidget *, FieldTable.size()> Fields{};
     std::function<void()> OnComputeSurface;
     std::function<void()> OnRedraw;
 
@@ -52,14 +50,13 @@ public:
             OnComputeSurface();
         }
     }
-    bool FieldOf(const QWidget *widget, NumericField &field) const override {
-        for (int i = 0; i < NumericFieldCount; ++i) {
-            if (widget != nullptr && Fields[static_cast<size_t>(i)] == widget) {
-                field = static_cast<NumericField>(i);
-                return true;
+    const FieldRow *FieldOf(const QWidget *widget) const override {
+        for (size_t i = 0; i < Fields.size(); ++i) {
+            if (widget != nullptr && Fields[i] == widget) {
+                return &FieldTable[i];
             }
         }
-        return false;
+        return nullptr;
     }
     std::string FieldText(const QWidget *field) const override {
         return static_cast<const QLineEdit *>(field)->text().toStdString();
@@ -72,30 +69,6 @@ public:
         Calls.push_back("RepaintField");
         field->repaint();
     }
-    std::string FormatReal(double value) const override {
-        char text[64];
-        std::snprintf(text, sizeof text, "%10.3f", value);
-        return text;
-    }
-    std::string FormatCount(int32_t value) const override {
-        char text[32];
-        std::snprintf(text, sizeof text, "%10d", value);
-        return text;
-    }
-    bool ReadNumber(std::string_view text, double &value) const override {
-        while (!text.empty() && text.front() == ' ') {
-            text.remove_prefix(1);
-        }
-        double v = 0;
-        const char *end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-        if (text.empty() || ec != std::errc() || ptr != end) {
-            return false;
-        }
-        value = v;
-        return true;
-    }
-
     int Count(const std::string &name) const {
         int n = 0;
         for (const auto &call : Calls) {
@@ -123,7 +96,7 @@ protected:
     TDragHandlers Drags{*Plot, Warp, Host};
     std::unique_ptr<QWidget> Window;
     QWidget *View = nullptr;
-    std::array<QLineEdit *, NumericFieldCount> Edits{};
+    std::array<QLineEdit *, FieldTable.size()> Edits{};
     int ScreenW = 0;
     int ScreenH = 0;
 
@@ -137,12 +110,12 @@ protected:
         View = new QWidget(Window.get());
         View->setGeometry(0, 0, 600, 700);
         View->setMouseTracking(true);
-        for (int i = 0; i < NumericFieldCount; ++i) {
+        for (size_t i = 0; i < Edits.size(); ++i) {
             auto *edit = new QLineEdit(Window.get());
-            edit->setGeometry(620, 10 + 38 * i, 100, 24);
+            edit->setGeometry(620, 10 + 38 * static_cast<int>(i), 100, 24);
             edit->setMouseTracking(true);
-            Edits[static_cast<size_t>(i)] = edit;
-            Host.Fields[static_cast<size_t>(i)] = edit;
+            Edits[i] = edit;
+            Host.Fields[i] = edit;
         }
         RefreshFields();
         Window->show();
@@ -160,19 +133,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QLineEdit *Edit(NumericField field) const { return Edits[static_cast<size_t>(field)]; }
+    // The field widget of a row of FieldTable, by the row's name.
+    QLineEdit *Edit(std::string_view name) const {
+        const FieldRow *row = FindField(name);
+        EXPECT_NE(row, nullptr) << name;
+        return row != nullptr ? Edits[static_cast<size_t>(row - FieldTable.data())] : nullptr;
+    }
 
+    // Every field's text from the plot state, in the program's own number text.
     void RefreshFields() {
-        const PlotState &p = *Plot;
-        const double reals[] = {p.Xmin,   p.Xmax,   p.Ymin,   p.Ymax,   p.Zmin,   p.Zmax,
-                                p.Zscale, 0,        0,        p.ParamU, p.ParamV, p.ParamW,
-                                p.ParamT, p.ParamA, p.ParamB, p.ParamC, p.ParamD};
-        for (int i = 0; i < NumericFieldCount; ++i) {
-            const auto field = static_cast<NumericField>(i);
-            std::string text = field == NumericField::XnbrSegs   ? Host.FormatCount(p.Xsegs)
-                               : field == NumericField::YnbrSegs ? Host.FormatCount(p.Ysegs)
-                                                                 : Host.FormatReal(reals[i]);
-            Edit(field)->setText(QString::fromStdString(text));
+        for (size_t i = 0; i < Edits.size(); ++i) {
+            Edits[i]->setText(QString::fromStdString(FieldText(FieldTable[i], *Plot)));
         }
     }
 
@@ -196,7 +167,7 @@ protected:
     void ViewTravel(int32_t tx, int32_t ty) {
         TravelTo(tx, ty, [this] { Drags.SetupGLMouseMove(View); });
     }
-    void FieldTravel(NumericField field, int32_t ty) {
+    void FieldTravel(std::string_view field, int32_t ty) {
         QLineEdit *edit = Edit(field);
         TravelTo(0, ty, [this, edit] { Drags.EditMouseMove(edit); });
     }

@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(LongDragTest, FieldDragFinishesAndLeavesTheTrackerIdle) {
-    QLineEdit *u = Edit(NumericField::UEdit);
+    QLineEdit *u = Edit("UEdit");
     Wiring wiring(Drags, View);
     u->installEventFilter(&wiring);
 

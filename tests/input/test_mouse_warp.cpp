@@ -1,5 +1,6 @@
 // The pointer warp tracker with the real pointer of the X server.
 #include "input/mouse_warp.h"
+#include "platform/pointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -169,6 +170,43 @@ TEST_P(MouseWarpTable, ReportsTravelWithWraps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MouseWarpTable, ::testing::ValuesIn(WarpCases), WarpCaseName);
+
+// A window system that ignores warps: the same moves give the plain travel, held at the
+// screen edge, and the offsets never change however often the edge is met.
+class RefusedWarpTable : public MouseWarpTable {
+protected:
+    void SetUp() override {
+        MouseWarpTable::SetUp();
+        platform::InjectRefusedPointerWarps(true);
+    }
+    void TearDown() override {
+        platform::InjectRefusedPointerWarps(false);
+        MouseWarpTable::TearDown();
+    }
+};
+
+TEST_P(RefusedWarpTable, ReportsTheTravelBoundedByTheEdges) {
+    const WarpCase &c = GetParam();
+    const QPoint start = c.Start(W, H);
+    PointerTo(start.x(), start.y());
+    Warp.Start(Capturer.get());
+    ASSERT_TRUE(Warp.Active);
+    int index = 0;
+    for (const WarpStep &step : c.Steps(W, H)) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        PointerTo(step.Pointer.x(), step.Pointer.y());
+        for (int again = 0; again < 5; ++again) { // resting on the edge piles nothing up
+            int32_t dx = 0;
+            int32_t dy = 0;
+            ASSERT_TRUE(Warp.GetDelta(dx, dy));
+            EXPECT_EQ(QPoint(dx, dy), step.Pointer - start);
+            EXPECT_EQ(QCursor::pos(), step.Pointer);
+            EXPECT_EQ(QPoint(Warp.OffsetX, Warp.OffsetY), QPoint(0, 0));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedWarpTable, ::testing::ValuesIn(WarpCases), WarpCaseName);
 
 TEST_F(MouseWarpTest, StartDuringADragStopsItFirst) {
     PointerTo(300, 300);

@@ -11,68 +11,54 @@ namespace {
 using testing_support::DragFixture;
 using testing_support::PointerTo;
 
-double ValueOf(const PlotState &p, NumericField field) {
-    switch (field) {
-    case NumericField::XminEdit:
-        return p.Xmin;
-    case NumericField::XmaxEdit:
-        return p.Xmax;
-    case NumericField::YminEdit:
-        return p.Ymin;
-    case NumericField::YmaxEdit:
-        return p.Ymax;
-    case NumericField::ZminEdit:
-        return p.Zmin;
-    case NumericField::ZmaxEdit:
-        return p.Zmax;
-    case NumericField::ZscaleEdit:
-        return p.Zscale;
-    case NumericField::XnbrSegs:
-        return p.Xsegs;
-    case NumericField::YnbrSegs:
-        return p.Ysegs;
-    case NumericField::UEdit:
-        return p.ParamU;
-    case NumericField::VEdit:
-        return p.ParamV;
-    case NumericField::WEdit:
-        return p.ParamW;
-    case NumericField::TEdit:
-        return p.ParamT;
-    case NumericField::AEdit:
-        return p.ParamA;
-    case NumericField::BEdit:
-        return p.ParamB;
-    case NumericField::CEdit:
-        return p.ParamC;
-    case NumericField::DEdit:
-        return p.ParamD;
-    }
-    return NAN;
+// The plot value and formula variable each field is expected to set, written out here
+// independently of the field table.
+struct Expected {
+    std::string_view Field;
+    double (*Value)(const PlotState &p);
+    int32_t (*Slot)(const PlotState &p); // -1 for a field without a formula variable
+};
+constexpr int32_t NoSlot(const PlotState &) {
+    return -1;
 }
+const Expected ExpectedOf[] = {
+    {"XminEdit", [](const PlotState &p) { return p.Xmin; }, NoSlot},
+    {"XmaxEdit", [](const PlotState &p) { return p.Xmax; }, NoSlot},
+    {"YminEdit", [](const PlotState &p) { return p.Ymin; }, NoSlot},
+    {"YmaxEdit", [](const PlotState &p) { return p.Ymax; }, NoSlot},
+    {"ZminEdit", [](const PlotState &p) { return p.Zmin; }, NoSlot},
+    {"ZmaxEdit", [](const PlotState &p) { return p.Zmax; }, NoSlot},
+    {"ZscaleEdit", [](const PlotState &p) { return p.Zscale; }, NoSlot},
+    {"XnbrSegs", [](const PlotState &p) { return double(p.Xsegs); }, NoSlot},
+    {"YnbrSegs", [](const PlotState &p) { return double(p.Ysegs); }, NoSlot},
+    {"TEdit", [](const PlotState &p) { return p.ParamT; }, [](const PlotState &) { return SlotT; }},
+    {"UEdit", [](const PlotState &p) { return p.ParamU; }, [](const PlotState &) { return SlotU; }},
+    {"VEdit", [](const PlotState &p) { return p.ParamV; }, [](const PlotState &) { return SlotV; }},
+    {"WEdit", [](const PlotState &p) { return p.ParamW; }, [](const PlotState &) { return SlotW; }},
+    {"AEdit", [](const PlotState &p) { return p.ParamA; },
+     [](const PlotState &p) { return p.VarA; }},
+    {"BEdit", [](const PlotState &p) { return p.ParamB; },
+     [](const PlotState &p) { return p.VarB; }},
+    {"CEdit", [](const PlotState &p) { return p.ParamC; },
+     [](const PlotState &p) { return p.VarC; }},
+    {"DEdit", [](const PlotState &p) { return p.ParamD; },
+     [](const PlotState &p) { return p.VarD; }},
+};
 
-// Formula variable of a parameter field, or -1.
-int32_t SlotOf(const PlotState &p, NumericField field) {
-    switch (field) {
-    case NumericField::TEdit:
-        return SlotT;
-    case NumericField::UEdit:
-        return SlotU;
-    case NumericField::VEdit:
-        return SlotV;
-    case NumericField::WEdit:
-        return SlotW;
-    case NumericField::AEdit:
-        return p.VarA;
-    case NumericField::BEdit:
-        return p.VarB;
-    case NumericField::CEdit:
-        return p.VarC;
-    case NumericField::DEdit:
-        return p.VarD;
-    default:
-        return -1;
+const Expected &ExpectedFor(std::string_view field) {
+    for (const Expected &e : ExpectedOf) {
+        if (e.Field == field) {
+            return e;
+        }
     }
+    ADD_FAILURE() << "no such field " << field;
+    return ExpectedOf[0];
+}
+double ValueOf(const PlotState &p, std::string_view field) {
+    return ExpectedFor(field).Value(p);
+}
+int32_t SlotOf(const PlotState &p, std::string_view field) {
+    return ExpectedFor(field).Slot(p);
 }
 
 struct ScrubStep {
@@ -83,7 +69,7 @@ struct ScrubStep {
 
 struct ScrubCase {
     const char *Name;
-    NumericField Field;
+    std::string_view Field;
     Qt::MouseButton Button;
     void (*Prepare)(PlotState &plot); // before the fields are filled; may be null
     const char *StartText;            // replaces the field's text when not null
@@ -93,77 +79,77 @@ struct ScrubCase {
 
 const ScrubCase ScrubCases[] = {
     {"UTenthPerHundredPixels",
-     NumericField::UEdit,
+     "UEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      5,
      {{-100, 5.5, "     5.500"}, {100, 4.5, "     4.500"}, {0, 5, "     5.000"}}},
     {"TFromZeroByItsUnit",
-     NumericField::TEdit,
+     "TEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      0,
      {{-1000, 1, "     1.000"}}},
     {"DUsesItsRegisteredSlot",
-     NumericField::DEdit,
+     "DEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      0,
      {{-1000, 1, "     1.000"}, {500, -0.5, "    -0.500"}}},
     {"XminStepsBackATenthOfXmax",
-     NumericField::XminEdit,
+     "XminEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      -10,
      {{-100, -9, "    -9.000"}, {-2000, 10, "    10.000"}, {-2100, 9, "     9.000"}}},
     {"XmaxStepsForwardATenthOfXmin",
-     NumericField::XmaxEdit,
+     "XmaxEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      10,
      {{2000, -10, "   -10.000"}, {2100, -9, "    -9.000"}}},
     {"XminMeetsAZeroXmax",
-     NumericField::XminEdit,
+     "XminEdit",
      Qt::LeftButton,
      [](PlotState &p) { p.Xmax = 0; },
      nullptr,
      -10,
      {{-1100, 0, "     0.000"}}},
     {"YminStepsBackATenthOfYmax",
-     NumericField::YminEdit,
+     "YminEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      -10,
      {{-2100, 9, "     9.000"}}},
     {"ZminStepsBackAHundredthOfZmax",
-     NumericField::ZminEdit,
+     "ZminEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      -10,
      {{-2100, 9.9, "     9.900"}}},
     {"ZmaxStepsForwardAHundredthOfZmin",
-     NumericField::ZmaxEdit,
+     "ZmaxEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      10,
      {{2100, -9.9, "    -9.900"}}},
     {"ZscaleStopsAtZero",
-     NumericField::ZscaleEdit,
+     "ZscaleEdit",
      Qt::LeftButton,
      nullptr,
      nullptr,
      1,
      {{1000, 0, "     0.000"}, {1500, 0, "     0.000"}, {-400, 1.4, "     1.400"}}},
     {"XnbrSegsRoundsAndClamps",
-     NumericField::XnbrSegs,
+     "XnbrSegs",
      Qt::LeftButton,
      nullptr,
      nullptr,
@@ -175,21 +161,21 @@ const ScrubCase ScrubCases[] = {
       {5000, 10, "        10"},
       {-100000, 1023, "      1023"}}},
     {"YnbrSegsClampsToo",
-     NumericField::YnbrSegs,
+     "YnbrSegs",
      Qt::LeftButton,
      nullptr,
      nullptr,
      100,
      {{950, 10, "        10"}}},
     {"RefusedTextStartsFromOne",
-     NumericField::VEdit,
+     "VEdit",
      Qt::LeftButton,
      nullptr,
      "abc",
      1,
      {{1000, 0, "     0.000"}, {-1000, 2, "     2.000"}}},
     {"UnconfirmedTextIsTheStart",
-     NumericField::AEdit,
+     "AEdit",
      Qt::LeftButton,
      nullptr,
      "  -4",
@@ -198,21 +184,21 @@ const ScrubCase ScrubCases[] = {
     // On a half the 80-bit product decides the third decimal shown: 0.1 - 0.0085 lands
     // just above 0.0915, 0.1 + 0.0085 on the double just below 0.1085.
     {"HalvesRoundAsTheExtendedProductFalls",
-     NumericField::TEdit,
+     "TEdit",
      Qt::LeftButton,
      nullptr,
      "0.1",
      0.1,
      {{85, 0.091500000000000012, "     0.092"}, {-85, 0.1085, "     0.108"}}},
     {"RightButtonScrubs",
-     NumericField::WEdit,
+     "WEdit",
      Qt::RightButton,
      nullptr,
      nullptr,
      1,
      {{-100, 1.1, "     1.100"}}},
     {"MiddleButtonScrubs",
-     NumericField::YmaxEdit,
+     "YmaxEdit",
      Qt::MiddleButton,
      nullptr,
      nullptr,
@@ -241,8 +227,7 @@ TEST_P(ScrubTable, FollowsTheVerticalTravel) {
     ASSERT_TRUE(Warp.Active);
     EXPECT_EQ(QWidget::mouseGrabber(), edit);
     EXPECT_EQ(Drags.ScrubStartValue, c.StartValue);
-    EXPECT_EQ(Plot->ScrubIsCount,
-              c.Field == NumericField::XnbrSegs || c.Field == NumericField::YnbrSegs);
+    EXPECT_EQ(Plot->ScrubIsCount, c.Field == "XnbrSegs" || c.Field == "YnbrSegs");
 
     const int32_t slot = SlotOf(*Plot, c.Field);
     for (const ScrubStep &step : c.Steps) {
@@ -263,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrubTable, ::testing::ValuesIn(ScrubCases), Scr
 
 class ScrubTest : public DragFixture {
 protected:
-    QLineEdit *U() const { return Edit(NumericField::UEdit); }
+    QLineEdit *U() const { return Edit("UEdit"); }
     void Press(QWidget *w, int x = 400, int y = 500) {
         PointerTo(x, y);
         Drags.EditMouseDown(w, Qt::LeftButton);
@@ -272,8 +257,8 @@ protected:
 
 TEST_F(ScrubTest, DynamicChangeResamplesOnEveryMoveAfterTheRepaint) {
     Press(U());
-    FieldTravel(NumericField::UEdit, -10);
-    FieldTravel(NumericField::UEdit, -20);
+    FieldTravel("UEdit", -10);
+    FieldTravel("UEdit", -20);
     Drags.EditMouseUp(Qt::LeftButton);
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{
                               "SetFieldText", "RepaintField", "ComputeSurface", "SetFieldText",
@@ -283,9 +268,9 @@ TEST_F(ScrubTest, DynamicChangeResamplesOnEveryMoveAfterTheRepaint) {
 TEST_F(ScrubTest, WithoutDynamicChangeOnlyTheReleaseResamples) {
     Plot->DynamicChange = false;
     Press(U());
-    FieldTravel(NumericField::UEdit, -100);
+    FieldTravel("UEdit", -100);
     EXPECT_EQ(U()->text(), "     5.500");
-    FieldTravel(NumericField::UEdit, -200);
+    FieldTravel("UEdit", -200);
     EXPECT_EQ(U()->text(), "     6.000");
     EXPECT_EQ(Host.Count("ComputeSurface"), 0);
     EXPECT_EQ(Host.Count("RepaintField"), 0);
@@ -364,22 +349,19 @@ TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
     Drags.EditMouseDown(U(), Qt::LeftButton);
     EXPECT_EQ(Warp.CaptureWnd, U());
     EXPECT_EQ(Warp.StartPos.X, 400);
-    FieldTravel(NumericField::UEdit, -100);
+    FieldTravel("UEdit", -100);
     EXPECT_EQ(Plot->ParamU, 5.5);
     EXPECT_EQ(Plot->ViewRotZ, 25.0);
 }
 
-TEST(NumericFieldNames, NameTheWindowsFieldsBothWays) {
-    for (int i = 0; i < NumericFieldCount; ++i) {
-        const auto field = static_cast<NumericField>(i);
-        NumericField back{};
-        ASSERT_TRUE(NumericFieldByName(NumericFieldName(field), back));
-        EXPECT_EQ(back, field);
+TEST(FieldTableRows, NameEveryFieldOnce) {
+    ASSERT_EQ(FieldTable.size(), std::size(ExpectedOf));
+    for (const Expected &e : ExpectedOf) {
+        const FieldRow *row = FindField(e.Field);
+        ASSERT_NE(row, nullptr) << e.Field;
+        EXPECT_EQ(row->Name, e.Field);
     }
-    EXPECT_EQ(NumericFieldName(NumericField::XnbrSegs), "XnbrSegs");
-    EXPECT_EQ(NumericFieldName(NumericField::TEdit), "TEdit");
-    NumericField none{};
-    EXPECT_FALSE(NumericFieldByName("Formula", none));
+    EXPECT_EQ(FindField("Formula"), nullptr);
 }
 
 } // namespace

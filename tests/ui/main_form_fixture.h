@@ -4,7 +4,7 @@
 
 #include "engine/eval.h"
 #include "glview/setup_gl.h"
-#include "ui/field_table.h"
+#include "fields/field_table.h"
 #include "ui/formula_box.h"
 #include "ui/labeled_edit.h"
 #include "ui/main_form.h"

@@ -25,6 +25,8 @@ std::string FormatCount(int32_t value);
 // forming digits, an optional '.' with digits, an optional exponent ('E' or 'e', optional sign,
 // one or more digits), and nothing after. Missing digits count as 0 ("." and "e5" read as 0).
 // The value is the correctly rounded double; beyond the double range it becomes an infinity.
+// The three texts FormatReal writes for infinities and not-a-number ("      +Inf",
+// "      -Inf", "       Nan", blanks included) are accepted too, as the value they stand for.
 // Returns false (value untouched) when the text is refused.
 bool ReadNumber(std::string_view text, double &value);
 

@@ -1,4 +1,4 @@
-#include "ui/number_text.h"
+#include "fields/number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -135,6 +135,16 @@ std::string FormatCount(int32_t value) {
 }
 
 bool ReadNumber(std::string_view text, double &value) {
+    // The texts the program writes for infinities and not-a-number read back as what they
+    // stand for, so that a field it filled itself can be left unchanged.
+    for (const double special :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
+        if (text == FormatReal(special)) {
+            value = special;
+            return true;
+        }
+    }
     std::size_t pos = 0;
     const std::size_t n = text.size();
     while (pos < n && text[pos] == ' ') {

@@ -1,5 +1,5 @@
-#include "ui/field_table.h"
-#include "ui/number_text.h"
+#include "fields/field_table.h"
+#include "fields/number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +41,27 @@ void StoreFieldValue(const FieldRow &row, PlotState &plot, double value) {
         SetVariable(FieldVariableSlot(row, plot), value);
         break;
     }
+}
+
+std::string ScrubField(const FieldRow &row, PlotState &plot, double v) {
+    switch (row.Guard) {
+    case ScrubGuard::None:
+        break;
+    case ScrubGuard::AtMostPartner:
+        if (const double partner = plot.*row.Partner; v > partner)
+            v = partner + std::fabs(partner) * row.PartnerStep;
+        break;
+    case ScrubGuard::AtLeastPartner:
+        if (const double partner = plot.*row.Partner; !(v >= partner))
+            v = partner + std::fabs(partner) * row.PartnerStep;
+        break;
+    case ScrubGuard::NotNegative:
+        if (!(v >= 0))
+            v = 0;
+        break;
+    }
+    StoreFieldValue(row, plot, v);
+    return FieldText(row, plot);
 }
 
 void KeepFieldInvariants(PlotState &plot) {

@@ -1,5 +1,5 @@
 // Number text of the numeric fields: writing reals and counts, reading typed text.
-#include "ui/number_text.h"
+#include "fields/number_text.h"
 
 #include <cfloat>
 #include <cmath>
@@ -192,13 +192,30 @@ TEST(NumberText, WrittenRealsReadBack) {
         ASSERT_TRUE(ReadNumber(FormatReal(v), back)) << FormatReal(v);
         EXPECT_NEAR(back / v, 1.0, 0.05) << FormatReal(v);
     }
-    for (const double v : {kInf, -kInf, std::nan("")}) {
-        double back = 0.0;
-        EXPECT_FALSE(ReadNumber(FormatReal(v), back)) << FormatReal(v);
-    }
+    double back = 0.0;
+    ASSERT_TRUE(ReadNumber(FormatReal(kInf), back));
+    EXPECT_EQ(back, kInf);
+    ASSERT_TRUE(ReadNumber(FormatReal(-kInf), back));
+    EXPECT_EQ(back, -kInf);
+    ASSERT_TRUE(ReadNumber(FormatReal(std::nan("")), back));
+    EXPECT_TRUE(std::isnan(back));
     double count = 0.0;
     ASSERT_TRUE(ReadNumber(FormatCount(100), count));
     EXPECT_EQ(count, 100.0);
+}
+
+// Only the program's own texts for infinities and not-a-number read back; any other
+// spelling of them is refused as before, leaving the value untouched.
+TEST(NumberText, OnlyTheWrittenSpecialTextsReadBack) {
+    EXPECT_EQ(FormatReal(kInf), "      +Inf");
+    EXPECT_EQ(FormatReal(-kInf), "      -Inf");
+    EXPECT_EQ(FormatReal(std::nan("")), "       Nan");
+    for (const char *text : {"+Inf", "Inf", "inf", "      +Inf ", "       +Inf", "     +Inf", "NaN",
+                             "nan", "      Nan", "      -inf", "Infinity"}) {
+        double value = 7.0;
+        EXPECT_FALSE(ReadNumber(text, value)) << '"' << text << '"';
+        EXPECT_EQ(value, 7.0) << text;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The seventeen numeric fields of the main window: which plot value each shows and sets,
 // the formula variable that holds the same value, and the kind of number. The rows are in
-// the order RefreshFields writes them. Pure functions over the plot state; no widgets.
+// the order RefreshFields writes them, and the guard a drag applies before storing. Pure
+// functions over the plot state; no widgets. A new field is one row here (and its widget
+// in the window's layout, named as the row).
 #pragma once
 
 #include "plot/plot_state.h"
@@ -18,6 +20,16 @@ enum class FieldKind : uint8_t {
     Parameter, // a parameter, also held in its formula variable
 };
 
+// What a drag does to a value before it is stored: a minimum stays at or below its
+// maximum, a maximum at or above its minimum, the z scale at or above 0. A count is kept in
+// 10..1023 by SegmentCount when it is stored, a parameter is not guarded.
+enum class ScrubGuard : uint8_t {
+    None,
+    AtMostPartner,  // if v > partner: v := partner + |partner| * PartnerStep
+    AtLeastPartner, // if not (v >= partner): v := partner + |partner| * PartnerStep
+    NotNegative,    // if not (v >= 0): v := 0
+};
+
 struct FieldRow {
     const char *Name;    // object name of the field in the window
     const char *Caption; // its label
@@ -26,11 +38,27 @@ struct FieldRow {
     int32_t PlotState::*Count;     // Count rows
     int32_t FixedSlot;             // the variable slot of T, U, V, W; else -1
     int32_t PlotState::*SlotField; // the plot field keeping the slot of A .. D
+    ScrubGuard Guard = ScrubGuard::None;
+    double PlotState::*Partner = nullptr; // the other bound of a range row
+    double PartnerStep = 0.0; // signed fraction of the partner's magnitude a guard steps by
 };
 
 namespace detail {
-constexpr FieldRow RealRow(const char *name, const char *caption, double PlotState::*value) {
-    return {name, caption, FieldKind::Real, value, nullptr, -1, nullptr};
+constexpr FieldRow RealRow(const char *name, const char *caption, double PlotState::*value,
+                           ScrubGuard guard = ScrubGuard::None,
+                           double PlotState::*partner = nullptr, double partnerStep = 0.0) {
+    return {name, caption, FieldKind::Real, value,   nullptr,
+            -1,   nullptr, guard,           partner, partnerStep};
+}
+// A minimum, kept at or below its maximum by stepping back fraction of its magnitude.
+constexpr FieldRow MinRow(const char *name, const char *caption, double PlotState::*value,
+                          double PlotState::*maximum, double fraction) {
+    return RealRow(name, caption, value, ScrubGuard::AtMostPartner, maximum, -fraction);
+}
+// A maximum, kept at or above its minimum by stepping forward fraction of its magnitude.
+constexpr FieldRow MaxRow(const char *name, const char *caption, double PlotState::*value,
+                          double PlotState::*minimum, double fraction) {
+    return RealRow(name, caption, value, ScrubGuard::AtLeastPartner, minimum, fraction);
 }
 constexpr FieldRow CountRow(const char *name, const char *caption, int32_t PlotState::*value) {
     return {name, caption, FieldKind::Count, nullptr, value, -1, nullptr};
@@ -46,15 +74,15 @@ constexpr FieldRow ParamRow(const char *name, const char *caption, double PlotSt
 } // namespace detail
 
 inline constexpr std::array<FieldRow, 17> FieldTable{{
-    detail::RealRow("XmaxEdit", "Xmax", &PlotState::Xmax),
-    detail::RealRow("YmaxEdit", "Ymax", &PlotState::Ymax),
-    detail::RealRow("ZmaxEdit", "Zmax", &PlotState::Zmax),
-    detail::RealRow("XminEdit", "Xmin", &PlotState::Xmin),
-    detail::RealRow("YminEdit", "Ymin", &PlotState::Ymin),
-    detail::RealRow("ZminEdit", "Zmin", &PlotState::Zmin),
+    detail::MaxRow("XmaxEdit", "Xmax", &PlotState::Xmax, &PlotState::Xmin, 0.1),
+    detail::MaxRow("YmaxEdit", "Ymax", &PlotState::Ymax, &PlotState::Ymin, 0.1),
+    detail::MaxRow("ZmaxEdit", "Zmax", &PlotState::Zmax, &PlotState::Zmin, 0.01),
+    detail::MinRow("XminEdit", "Xmin", &PlotState::Xmin, &PlotState::Xmax, 0.1),
+    detail::MinRow("YminEdit", "Ymin", &PlotState::Ymin, &PlotState::Ymax, 0.1),
+    detail::MinRow("ZminEdit", "Zmin", &PlotState::Zmin, &PlotState::Zmax, 0.01),
     detail::CountRow("XnbrSegs", "XnbrSegs", &PlotState::Xsegs),
     detail::CountRow("YnbrSegs", "YnbrSegs", &PlotState::Ysegs),
-    detail::RealRow("ZscaleEdit", "Zscale", &PlotState::Zscale),
+    detail::RealRow("ZscaleEdit", "Zscale", &PlotState::Zscale, ScrubGuard::NotNegative),
     detail::ParamRow("TEdit", "T", &PlotState::ParamT, SlotT),
     detail::ParamRow("UEdit", "U", &PlotState::ParamU, SlotU),
     detail::ParamRow("VEdit", "V", &PlotState::ParamV, SlotV),
@@ -80,6 +108,11 @@ std::string FieldText(const FieldRow &row, const PlotState &plot);
 // Stores an accepted value into the row's plot value: reals as they are, counts through
 // SegmentCount, parameters together with their formula variable (SetVariable).
 void StoreFieldValue(const FieldRow &row, PlotState &plot, double value);
+
+// A dragged value v for the row: the row's guard applied (comparing with the partner's
+// value of this moment), then stored as StoreFieldValue does. Returns the text the field
+// then shows, which is the value the plot state now holds.
+std::string ScrubField(const FieldRow &row, PlotState &plot, double v);
 
 // The invariants every field writer keeps: counts in 10..1023, and a Zscale that is
 // negative or not a number becomes 0.

@@ -1,0 +1,64 @@
+// Real X input for GUI tests: pointer motion and buttons sent through the XTest extension
+// on a connection of its own, so that they reach the program exactly as a user's hand's
+// would (through the X server, the toolkit's event reader, its compression of motion and
+// its double-click detection), unlike events posted inside the toolkit.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace morlaine::testing_support {
+
+class RealInput {
+public:
+    RealInput() : display_(XOpenDisplay(nullptr)) {}
+    ~RealInput() {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    RealInput(const RealInput &) = delete;
+    RealInput &operator=(const RealInput &) = delete;
+
+    bool Ready() const {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return display_ != nullptr &&
+               XTestQueryExtension(display_, &event, &error, &major, &minor) != 0;
+    }
+
+    // The pointer to (x, y) in screen pixels, one motion event.
+    void MoveTo(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XFlush(display_);
+    }
+    // The pointer by (dx, dy) from where it is, one motion event.
+    void MoveBy(int dx, int dy) {
+        XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+        XFlush(display_);
+    }
+    // X button numbers: 1 left, 2 middle, 3 right.
+    void Press(unsigned button = 1) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XFlush(display_);
+    }
+    void Release(unsigned button = 1) {
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XFlush(display_);
+    }
+    // Waits until the server has handled everything sent.
+    void Sync() { XSync(display_, False); }
+    // Waits until the server has handled everything sent, then lets the program work for
+    // ms milliseconds.
+    void Settle(int ms) {
+        XSync(display_, False);
+        QTest::qWait(ms);
+    }
+
+private:
+    Display *display_;
+};
+
+} // namespace morlaine::testing_support

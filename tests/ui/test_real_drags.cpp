@@ -1,0 +1,152 @@
+// Drags in the running window with real X input (XTest): the value at rest is the one of
+// the pointer's whole travel, whatever the number, spacing and pace of the motion events.
+#include "main_form_fixture.h"
+#include "support/real_input.h"
+
+#include <QCursor>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace morlaine::testing_support {
+namespace {
+
+struct Pace {
+    int Moves;   // motion events
+    int Spacing; // pixels between two of them
+    int PauseMs; // time between two of them; 0 sends them in one burst
+};
+
+const Pace Paces[] = {
+    {50, 2, 10}, {20, 5, 0}, {100, 1, 0}, {100, 1, 2}, {10, 10, 30}, {4, 25, 0}, {1, 100, 0},
+};
+
+std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
+    return std::to_string(info.param.Moves) + "x" + std::to_string(info.param.Spacing) + "px" +
+           std::to_string(info.param.PauseMs) + "ms";
+}
+
+class RealDragTest : public MainFormTest, public ::testing::WithParamInterface<Pace> {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        ASSERT_TRUE(input.Ready()) << "no XTest on this display";
+    }
+    void TearDown() override {
+        input.Release(1);
+        input.Settle(50);
+        MainFormTest::TearDown();
+    }
+
+    // Presses on the widget's centre, travels 100 pixels along (ux, uy) at the given pace,
+    // then rests a moment with the button held.
+    void DragAtPace(QWidget *widget, int ux, int uy, const Pace &pace) {
+        const QPoint start = widget->mapToGlobal(widget->rect().center());
+        input.MoveTo(start.x(), start.y());
+        input.Settle(50);
+        input.Press(1);
+        input.Settle(50);
+        // The hand moves on its own while the program works, as a user's does: the motion
+        // is sent from a thread with its own connection while the program's loop runs.
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            RealInput own;
+            for (int i = 1; i <= pace.Moves; ++i) {
+                const int d = i * pace.Spacing;
+                own.MoveTo(start.x() + ux * d, start.y() + uy * d);
+                if (pace.PauseMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pace.PauseMs));
+            }
+            own.Sync();
+            done = true;
+        });
+        while (!done)
+            QTest::qWait(1);
+        hand.join();
+        input.Settle(400); // at rest, button still held
+    }
+
+    RealInput input;
+};
+
+TEST_P(RealDragTest, AFieldRestsAtTheValueOfTheWholeTravel) {
+    TLabeledEdit *u = Field("UEdit");
+    DragAtPace(u, 0, -1, GetParam());
+    EXPECT_EQ(Str(u->text()), "     5.500");
+    EXPECT_EQ(Plot().ParamU, 5.5);
+    input.Release(1);
+    input.Settle(100);
+    EXPECT_EQ(Str(u->text()), "     5.500");
+    EXPECT_EQ(Plot().ParamU, 5.5);
+    EXPECT_FALSE(form->Tracker().Active);
+}
+
+TEST_P(RealDragTest, TheViewRestsAtTheAngleOfTheWholeTravel) {
+    DragAtPace(form->SetupGL(), 1, 0, GetParam());
+    EXPECT_EQ(Plot().ViewRotZ, 45.0 - 100.0 / 5.0);
+    EXPECT_EQ(Plot().ViewRotX, 60.0);
+    input.Release(1);
+    input.Settle(100);
+    EXPECT_EQ(Plot().ViewRotZ, 25.0);
+    EXPECT_FALSE(form->Tracker().Active);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RealDragTest, ::testing::ValuesIn(Paces), PaceName);
+
+// A click, then a second press after gapMs (inside or outside the double-click interval)
+// that drags 100 pixels along (ux, uy).
+struct SecondPress {
+    bool Quick; // within the double-click interval
+    bool OnView;
+};
+
+class SecondPressTest : public MainFormTest, public ::testing::WithParamInterface<SecondPress> {
+protected:
+    RealInput input;
+};
+
+TEST_P(SecondPressTest, DragsLikeAFirstPress) {
+    ASSERT_TRUE(input.Ready());
+    const SecondPress c = GetParam();
+    QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
+    const QPoint start = target->mapToGlobal(target->rect().center());
+    const int gap = c.Quick ? 40 : QApplication::doubleClickInterval() + 200;
+    input.MoveTo(start.x(), start.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Release(1);
+    input.Settle(gap);
+    input.Press(1);
+    input.Settle(30);
+    for (int i = 1; i <= 20; ++i) {
+        input.MoveTo(start.x() + (c.OnView ? 5 * i : 0), start.y() - (c.OnView ? 0 : 5 * i));
+        input.Settle(5);
+    }
+    input.Settle(200);
+    if (c.OnView) {
+        EXPECT_EQ(Plot().ViewRotZ, 25.0);
+    } else {
+        EXPECT_EQ(Str(Field("UEdit")->text()), "     5.500");
+        EXPECT_EQ(Plot().ParamU, 5.5);
+    }
+    const int runs = form->SampleRuns();
+    input.Release(1);
+    input.Settle(100);
+    EXPECT_FALSE(form->Tracker().Active);
+    if (!c.OnView) {
+        EXPECT_EQ(form->SampleRuns(), runs + 1) << "the release resamples";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondPressTest,
+                         ::testing::Values(SecondPress{true, false}, SecondPress{false, false},
+                                           SecondPress{true, true}, SecondPress{false, true}),
+                         [](const ::testing::TestParamInfo<SecondPress> &p) {
+                             return std::string(p.param.Quick ? "Quick" : "Slow") +
+                                    (p.param.OnView ? "OnTheView" : "OnAField");
+                         });
+
+} // namespace
+} // namespace morlaine::testing_support
