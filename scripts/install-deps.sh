@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
+  libx11-dev libxtst-dev
 )
 
 missing=()

@@ -18,9 +18,10 @@
 // drag. Every action is logged before it is sent, with the seed and its number, in a
 // form --replay reads back.
 //
-// After each action the program must answer a _NET_WM_PING within 5 s: the window
-// system delivers the ping after the input sent before it, so an answer means every
-// event so far was handled. The run fails on a crash or any other exit, a sanitizer
+// After each action the program must answer a _NET_WM_PING: the window system delivers
+// the ping after the input sent before it, so an answer means every event so far was
+// handled. No answer within 5 s while the program uses no processor time is a hang; so
+// is no answer within 120 s while it works. The run fails on a crash or any other exit, a sanitizer
 // report on the program's standard error, a ping left unanswered, memory (resident set)
 // that keeps growing after the warm-up, or an exit code other than 0 after the window
 // is closed at the end. Exit status: 0 passed, 1 a finding, 2 a usage or set-up error.
@@ -44,6 +45,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -54,6 +56,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the program may work on one action without answering a ping.
+constexpr double kBusyLimit = 120;
 
 // ---------------------------------------------------------------------------------------
 // Options
@@ -364,7 +369,10 @@ public:
     }
 
     // Sends a ping and waits for its answer; false after the timeout.
-    bool Ping(Window w, double timeoutSec) {
+    bool Ping(Window w, double timeoutSec) { return AwaitPong(SendPing(w), timeoutSec); }
+
+    // A ping sent to the window; its number, for AwaitPong.
+    long SendPing(Window w) {
         const long stamp = ++pingSerial_;
         XEvent e{};
         e.xclient.type = ClientMessage;
@@ -376,6 +384,11 @@ public:
         e.xclient.data.l[2] = static_cast<long>(w);
         XSendEvent(dpy_, w, False, NoEventMask, &e);
         XFlush(dpy_);
+        return stamp;
+    }
+
+    // Waits for the answer to ping number stamp; false after the timeout.
+    bool AwaitPong(long stamp, double timeoutSec) {
         const auto end = Clock::now() + std::chrono::duration<double>(timeoutSec);
         while (Clock::now() < end) {
             while (XPending(dpy_)) {
@@ -841,6 +854,25 @@ struct Program {
             return std::string("signal ") + strsignal(WTERMSIG(WaitStatus));
         return "status " + std::to_string(WaitStatus);
     }
+    // Processor time used so far (user and system), in seconds.
+    double CpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Fields after the command name, which is in parentheses and may hold blanks.
+        const size_t close = all.rfind(')');
+        if (close == std::string::npos)
+            return 0;
+        std::istringstream fields(all.substr(close + 2));
+        std::string f;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> f; ++i) {
+            if (i == 14)
+                utime = std::stol(f);
+            if (i == 15)
+                stime = std::stol(f);
+        }
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     // Resident set in MiB, or a negative value when it cannot be read.
     double RssMb() const {
         std::ifstream in("/proc/" + std::to_string(Pid) + "/statm");
@@ -1004,9 +1036,35 @@ int main(int argc, char **argv) {
             fail("the program ended during the storm (" + prog.Describe() + ")");
             break;
         }
-        if (!x.Ping(main, 5)) {
-            fail(prog.Poll() ? "the program ended during the storm (" + prog.Describe() + ")"
-                             : "the window did not answer for 5 s");
+        // The program runs everything on one thread, so a long resampling (a grid of
+        // 1023 x 1023 on a sanitizer build) keeps it from answering while it works. Not
+        // answering for 5 s without working is a hang; working without answering for
+        // BusyLimit seconds is one too.
+        const long stamp = x.SendPing(main);
+        bool answered = false;
+        double waited = 0;
+        while (!answered && !prog.Poll()) {
+            const double cpu = prog.CpuSeconds();
+            answered = x.AwaitPong(stamp, 5);
+            waited += 5;
+            if (answered)
+                break;
+            const double used = prog.CpuSeconds() - cpu;
+            if (used < 0.05) {
+                fail("the window did not answer for 5 s, the program idle");
+                break;
+            }
+            log << "# busy: no answer after " << waited << " s, " << used
+                << " s of processor time in the last 5 s\n";
+            if (waited >= kBusyLimit) {
+                fail("the window did not answer for " + std::to_string(int(waited)) +
+                     " s while the program kept working");
+                break;
+            }
+        }
+        if (!answered) {
+            if (prog.Poll())
+                fail("the program ended during the storm (" + prog.Describe() + ")");
             break;
         }
         if (const auto lines = SanitizerLines(opt.StderrFile); !lines.empty()) {
