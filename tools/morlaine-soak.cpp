@@ -7,7 +7,8 @@
 //     --actions K       stop after K actions (with --seed: replays the first K of a run)
 //     --replay FILE     perform the action lines ("A ...") of an earlier log, in order
 //     --log FILE        where every action is written (default morlaine-soak-SEED.log)
-//     --rss-growth-mb M the memory growth after warm-up that counts as a leak (default 40)
+//     --rss-growth-mb M the steady growth of the resident set after warm-up that counts
+//                       as a leak (default 40)
 //     --stderr FILE     where the program's standard error goes (default LOG.stderr)
 //     --start-seconds N how long the window may take to show and answer (default 60)
 //
@@ -272,6 +273,9 @@ struct Rect {
 class XSide {
 public:
     bool Open() {
+        // The program's windows come and go while the soak looks at them; a request on a
+        // window already gone fails harmlessly instead of ending the soak.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         dpy_ = XOpenDisplay(nullptr);
         if (!dpy_)
             return false;
@@ -508,6 +512,22 @@ Layout FindLayout(XSide &x, ::Window main) {
         }
     if (!l.Found)
         return l;
+    l.PanelLeft = l.View.X + l.View.W;
+    l.PanelTop = l.View.Y;
+    l.ToolbarTop = l.View.Y - 33;
+    return l;
+}
+
+// The layout for the window's present size, from the one measured at start: the menu
+// bar, toolbar, status bar and panel keep their sizes, the view takes the rest. It needs
+// only the window's geometry, which the server changes at once when the soak resizes it,
+// so the actions drawn from a seed do not depend on how fast the program lays out.
+Layout LayoutFor(const Layout &start, const Rect &win) {
+    Layout l = start;
+    l.Win = win;
+    const int top = start.View.Y - start.Win.Y;
+    const int bottom = (start.Win.Y + start.Win.H) - (start.View.Y + start.View.H);
+    l.View = {win.X, win.Y + top, std::max(1, win.W - 200), std::max(1, win.H - top - bottom)};
     l.PanelLeft = l.View.X + l.View.W;
     l.PanelTop = l.View.Y;
     l.ToolbarTop = l.View.Y - 33;
@@ -910,20 +930,6 @@ void PrintTail(const std::string &file, size_t lines) {
         std::fprintf(stderr, "  | %s\n", all[i].c_str());
 }
 
-// Least-squares slope of the samples (MiB per second).
-double Slope(const std::vector<std::pair<double, double>> &s) {
-    if (s.size() < 3)
-        return 0;
-    double mt = 0, mv = 0;
-    for (auto [t, v] : s)
-        mt += t, mv += v;
-    mt /= static_cast<double>(s.size()), mv /= static_cast<double>(s.size());
-    double num = 0, den = 0;
-    for (auto [t, v] : s)
-        num += (t - mt) * (v - mv), den += (t - mt) * (t - mt);
-    return den > 0 ? num / den : 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -961,9 +967,9 @@ int main(int argc, char **argv) {
     std::vector<std::string> recent; // the last actions, shown with a finding
     std::string finding;
     const auto fail = [&](const std::string &what) {
-        if (finding.empty())
-            finding = what;
+        finding += (finding.empty() ? "" : "; ") + what;
     };
+    bool answering = true;
 
     // The main window, shown and answering.
     ::Window main = 0;
@@ -986,6 +992,7 @@ int main(int argc, char **argv) {
         if (!layout.Found)
             fail("the view's native window was not found in the main window");
     }
+    const Layout start = layout;
 
     Storm storm(opt.Seed, x.ScreenW(), x.ScreenH());
     std::vector<std::pair<double, double>> rss; // (seconds, MiB)
@@ -998,16 +1005,13 @@ int main(int argc, char **argv) {
             break;
         if (opt.MaxActions >= 0 && n >= opt.MaxActions)
             break;
-        // The layout follows resizes; a window too small to hold its view keeps the last.
-        const Layout now = FindLayout(x, main);
-        if (now.Found) {
-            if (now.View.W != layout.View.W || now.View.H != layout.View.H || n == 0)
-                log << "# layout: window " << now.Win.W << 'x' << now.Win.H << '+' << now.Win.X
-                    << '+' << now.Win.Y << ", view " << now.View.W << 'x' << now.View.H << '+'
-                    << now.View.X << '+' << now.View.Y << ", toolbar top " << now.ToolbarTop
-                    << '\n';
-            layout = now;
-        }
+        // The layout follows the window's size.
+        const Layout now = LayoutFor(start, x.Geometry(main));
+        if (now.View.W != layout.View.W || now.View.H != layout.View.H || n == 0)
+            log << "# layout: window " << now.Win.W << 'x' << now.Win.H << '+' << now.Win.X << '+'
+                << now.Win.Y << ", view " << now.View.W << 'x' << now.View.H << '+' << now.View.X
+                << '+' << now.View.Y << ", toolbar top " << now.ToolbarTop << '\n';
+        layout = now;
         const Action a = replay.empty() ? storm.Next(layout) : replay[static_cast<size_t>(n)];
         std::ostringstream line;
         line << "A " << n << ' ' << Format(a) << "  # seed=" << opt.Seed
@@ -1052,6 +1056,7 @@ int main(int argc, char **argv) {
             const double used = prog.CpuSeconds() - cpu;
             if (used < 0.05) {
                 fail("the window did not answer for 5 s, the program idle");
+                answering = false;
                 break;
             }
             log << "# busy: no answer after " << waited << " s, " << used
@@ -1059,6 +1064,7 @@ int main(int argc, char **argv) {
             if (waited >= kBusyLimit) {
                 fail("the window did not answer for " + std::to_string(int(waited)) +
                      " s while the program kept working");
+                answering = false;
                 break;
             }
         }
@@ -1076,28 +1082,37 @@ int main(int argc, char **argv) {
             const double mb = prog.RssMb();
             if (mb > 0)
                 rss.emplace_back(lastRss, mb);
+            if (rss.size() % 20 == 1)
+                log << "# resident set " << mb << " MiB at " << static_cast<long>(lastRss)
+                    << " s\n";
         }
     }
 
-    // Memory: after the first third of the run, the resident set must not keep growing.
-    double growth = 0;
-    if (finding.empty() && rss.size() >= 10) {
-        const double warm = rss.back().first / 3;
-        std::vector<std::pair<double, double>> late;
-        for (auto s : rss)
-            if (s.first >= warm)
-                late.push_back(s);
-        growth = Slope(late) * (late.back().first - late.front().first);
-        const double first = late.front().second, last = late.back().second;
-        std::printf("morlaine-soak: resident set %.1f MiB after warm-up, %.1f MiB at the end, "
-                    "trend %+.1f MiB\n",
-                    first, last, growth);
-        if (growth > opt.RssGrowthMb && last - first > opt.RssGrowthMb)
-            fail("memory keeps growing: " + std::to_string(growth) + " MiB after warm-up");
+    // Memory: after the first quarter of the run (warm-up), the rest is cut in three; the
+    // resident set keeps growing when the peak of each third exceeds the one before by a
+    // quarter of the limit and the last by the first by the whole limit. One step (the
+    // first frame of a 1023 x 1023 grid, say) raises one boundary only; a leak raises both.
+    if (finding.empty() && rss.size() >= 12) {
+        const double t0s = rss.back().first / 4, span = (rss.back().first - t0s) / 3;
+        double peak[3] = {0, 0, 0};
+        for (auto [t, mb] : rss)
+            if (t >= t0s) {
+                const int k = std::min(2, static_cast<int>((t - t0s) / span));
+                peak[k] = std::max(peak[k], mb);
+            }
+        const double limit = opt.RssGrowthMb;
+        std::printf("morlaine-soak: resident set peaks after warm-up %.1f, %.1f, %.1f MiB\n",
+                    peak[0], peak[1], peak[2]);
+        if (peak[1] > peak[0] + limit / 4 && peak[2] > peak[1] + limit / 4 &&
+            peak[2] > peak[0] + limit)
+            fail("memory keeps growing: resident set peaks " + std::to_string(int(peak[0])) + ", " +
+                 std::to_string(int(peak[1])) + ", " + std::to_string(int(peak[2])) +
+                 " MiB in the three parts after warm-up");
     }
 
-    // The end: closing the main window ends the program with code 0.
-    if (finding.empty()) {
+    // The end: closing the main window ends the program with code 0, with no sanitizer
+    // report (leaks included), after a memory finding too.
+    if (main && answering && !prog.Poll()) {
         x.ReleaseAllButtons();
         x.Sync();
         x.CloseWindow(main);
@@ -1106,7 +1121,7 @@ int main(int argc, char **argv) {
         else if (!WIFEXITED(prog.WaitStatus) || WEXITSTATUS(prog.WaitStatus) != 0)
             fail("the program ended with " + prog.Describe() + " after its window was closed");
     }
-    if (finding.empty())
+    if (finding.find("sanitizer report") == std::string::npos)
         if (const auto lines = SanitizerLines(opt.StderrFile); !lines.empty())
             fail("sanitizer report: " + lines.front());
     prog.Kill();
