@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the release build (GUI tests in
 # a virtual X server when no display is set), clang-tidy on the project's sources, the
-# engine and plot under ASan and UBSan, the fast sampler on the portable path, and a short
-# fuzzing run of the formula engine. Every build treats warnings as errors.
+# engine and plot under ASan and UBSan, the fast sampler on the portable path, the window
+# tests and a minute of real X input (the soak) under ASan and UBSan, and a short fuzzing
+# run of the formula engine. Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -14,9 +15,9 @@ cmake --preset release -DMORLAINE_WERROR=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 if [[ -z ${DISPLAY:-} ]]; then
   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
-    ctest --preset release -j "$jobs"
+    ctest --preset release -j "$jobs" -LE soak
 else
-  ctest --preset release -j "$jobs"
+  ctest --preset release -j "$jobs" -LE soak
 fi
 
 echo "== clang-tidy on the project's sources (.clang-tidy)"
@@ -34,6 +35,19 @@ cmake -S . -B build/portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORLAINE_PORT
   -DMORLAINE_GUI=OFF -DMORLAINE_BENCH=OFF -DMORLAINE_WERROR=ON >/dev/null
 cmake --build build/portable -j "$jobs" --target test_fast_sampler
 build/portable/tests/fast/test_fast_sampler
+
+echo "== the window tests and the soak under ASan and UBSan"
+cmake --preset dev-gui -DMORLAINE_WERROR=ON -DMORLAINE_SOAK_SECONDS="${MORLAINE_SOAK_SECONDS:-60}" >/dev/null
+cmake --build --preset dev-gui -j "$jobs"
+# Leaks of the libraries under the window, if any, are named in tests/lsan.supp; the
+# program's own never are.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+if [[ -z ${DISPLAY:-} ]]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
+    ctest --preset dev-gui -j "$jobs"
+else
+  ctest --preset dev-gui -j "$jobs"
+fi
 
 if [[ -x tools/fuzz.sh ]]; then
   echo "== fuzzing the formula engine"

@@ -15,6 +15,7 @@ packages=(
   clang-tidy-14
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
+  libx11-dev libxtst-dev
 )
 
 missing=()

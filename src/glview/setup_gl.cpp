@@ -129,11 +129,8 @@ bool TSetupGL::MakeCurrent() {
 
 void TSetupGL::Present() {
     gl_->Flush();
-    if (FormatPixels.Contains(pxDoubleBuffer)) {
-        if (gl_->HasContext())
-            ++swapCount_;
-        gl_->SwapBuffers();
-    }
+    if (FormatPixels.Contains(pxDoubleBuffer) && gl_->SwapBuffers())
+        ++swapCount_;
 }
 
 void TSetupGL::Resize() {

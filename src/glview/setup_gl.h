@@ -196,7 +196,8 @@ public:
     QSurfaceFormat RequestedFormat() const;
     // The format granted by the window system; default-constructed without a context.
     QSurfaceFormat ActualFormat() const;
-    // Buffer swaps made by Present since construction (for diagnostics and tests).
+    // Buffer swaps that reached the screen since construction (for diagnostics and tests):
+    // a Present without a context or while the view is not exposed is not counted.
     int SwapCount() const { return swapCount_; }
 
 protected:

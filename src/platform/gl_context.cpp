@@ -223,10 +223,12 @@ void GLViewContext::Flush() {
         glFlush();
 }
 
-void GLViewContext::SwapBuffers() {
+bool GLViewContext::SwapBuffers() {
     // A window not on screen has nothing to show; Qt only warns about such a swap.
-    if (context_ && window_ && window_->isExposed())
-        context_->swapBuffers(window_);
+    if (!context_ || !window_ || !window_->isExposed())
+        return false;
+    context_->swapBuffers(window_);
+    return true;
 }
 
 QSurfaceFormat GLViewContext::ActualFormat() const {

@@ -69,7 +69,9 @@ public:
 
     bool HasContext() const;
     void Flush();
-    void SwapBuffers();
+    // Shows the back buffer; false when nothing was shown (no context, or the window is
+    // not exposed on screen).
+    bool SwapBuffers();
     QSurfaceFormat ActualFormat() const;
     QOpenGLContext *Context() const;
 

@@ -399,12 +399,20 @@ TEST_F(SetupGL, PresentSwapsOnlyWithDoubleBufferInTheFormat) {
     {
         TestForm form;
         form.Load();
-        const int afterLoad = form.view->SwapCount();
-        EXPECT_EQ(afterLoad, 1) << "the first frame is presented";
+        EXPECT_EQ(form.view->SwapCount(), 0) << "a hidden view shows nothing";
+        ShowAndWait(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.view->windowHandle()->isExposed(); }));
+        const int shown = form.view->SwapCount();
+        EXPECT_GE(shown, 1) << "exposing the view presents a frame";
         form.view->Redraw();
         form.view->OnDraw = nullptr;
         form.view->Redraw();
-        EXPECT_EQ(form.view->SwapCount(), afterLoad + 2) << "swaps even without a draw handler";
+        EXPECT_EQ(form.view->SwapCount(), shown + 2) << "swaps even without a draw handler";
+        form.view->hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.view->windowHandle()->isExposed(); }));
+        const int hidden = form.view->SwapCount();
+        form.view->Redraw();
+        EXPECT_EQ(form.view->SwapCount(), hidden) << "nothing reaches a hidden view";
     }
     {
         TestForm form;
@@ -413,6 +421,7 @@ TEST_F(SetupGL, PresentSwapsOnlyWithDoubleBufferInTheFormat) {
         form.Load();
         ASSERT_TRUE(form.view->ContextReady());
         EXPECT_EQ(form.view->PixelFlags, 0x24);
+        ShowAndWait(form);
         form.view->Redraw();
         EXPECT_EQ(form.view->SwapCount(), 0);
         EXPECT_EQ(form.log.back(), "draw");

@@ -77,7 +77,12 @@ def main():
     time.sleep(1.0)
     import pyatspi  # after the bus exists
 
-    app_process = subprocess.Popen([program], env=env)
+    app_env = dict(env)
+    # Libraries preloaded into the program only (a sanitizer build keeps its GL driver
+    # loaded this way; see tests/CMakeLists.txt), not into the bus or this script.
+    if os.environ.get("MORLAINE_PROGRAM_PRELOAD"):
+        app_env["LD_PRELOAD"] = os.environ["MORLAINE_PROGRAM_PRELOAD"]
+    app_process = subprocess.Popen([program], env=app_env)
     try:
         app, nodes = find_app(pyatspi, time.time() + 30)
         check(app is not None, "the program appears on the accessibility bus")

@@ -1,0 +1,108 @@
+// The main window when the window system refuses OpenGL at one of the set-up steps: one
+// error box, a black view, and a window whose toolbar, fields and view still take input
+// without crashing.
+#include "main_form_fixture.h"
+#include "platform/gl_context.h"
+#include "platform/message_box.h"
+#include "ui/about_dialog.h"
+
+#include <QCursor>
+#include <QWindow>
+
+#include <vector>
+
+namespace morlaine::testing_support {
+namespace {
+
+using platform::GLSetupStep;
+
+class GLFailureWindow : public ::testing::TestWithParam<GLSetupStep> {
+protected:
+    void SetUp() override {
+        platform::SetErrorBoxHook(
+            [this](const QString &caption, const QString &) { captions.push_back(caption); });
+        platform::InjectGLSetupFailure(GetParam());
+        StartEngine();
+        form = std::make_unique<TMainForm>();
+        form->resize(1000, 700);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        platform::InjectGLSetupFailure(std::nullopt);
+        platform::SetErrorBoxHook({});
+    }
+
+    // A press, a move of (dx, dy) with the real pointer following, and a release, entering
+    // at the window as the window system's events do.
+    static void Drag(QWidget *widget, Qt::MouseButton button, int dx, int dy) {
+        QWindow *window = widget->window()->windowHandle();
+        const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        const QPoint by(dx, dy);
+        QCursor::setPos(global);
+        QTest::mousePress(window, button, Qt::NoModifier, local);
+        QApplication::processEvents();
+        QCursor::setPos(global + by);
+        QTest::mouseMove(window, local + by);
+        QApplication::processEvents();
+        QTest::mouseRelease(window, button, Qt::NoModifier, local + by);
+        QApplication::processEvents();
+    }
+
+    std::vector<QString> captions;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_P(GLFailureWindow, OneBoxThenToolbarFieldAndViewDragsRunWithoutAContext) {
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_EQ(captions[0], platform::GLSetupStepCaption(GetParam()));
+    TSetupGL *view = form->SetupGL();
+    EXPECT_FALSE(view->ContextReady());
+    EXPECT_EQ(view->SwapCount(), 0);
+
+    for (const char *name :
+         {"TexButton", "LightButton", "WireButton", "FaceWireButton", "FaceButton", "SpeedButton2",
+          "SpeedButton2", "ResizeButton", "DynaChg", "DynaChg", "SpeedButton1"}) {
+        SCOPED_TRACE(name);
+        TSpeedButton *button = form->Button(name);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_NE(form->AboutDialog(), nullptr);
+    EXPECT_TRUE(form->AboutDialog()->isVisible());
+    form->AboutDialog()->close();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    TLabeledEdit *u = form->Field("UEdit");
+    ASSERT_NE(u, nullptr);
+    const QString before = u->text();
+    Drag(u, Qt::LeftButton, 0, -100);
+    EXPECT_NE(u->text(), before) << "the field still scrubs";
+    Drag(view, Qt::LeftButton, 120, 80);
+    Drag(view, Qt::RightButton, 0, 40);
+    Drag(view, Qt::MiddleButton, 10, 10);
+    EXPECT_FALSE(form->Tracker().Active);
+
+    // The view stays black and nothing was presented; no second box came.
+    EXPECT_EQ(captions.size(), 1u);
+    EXPECT_EQ(view->SwapCount(), 0);
+    const QImage img = QGuiApplication::primaryScreen()->grabWindow(view->winId()).toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), QColor(Qt::black));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, GLFailureWindow,
+                         testing::Values(GLSetupStep::ChoosePixelFormat,
+                                         GLSetupStep::SetPixelFormat, GLSetupStep::CreateContext,
+                                         GLSetupStep::MakeCurrent),
+                         [](const auto &c) { return std::to_string(static_cast<int>(c.param)); });
+
+} // namespace
+} // namespace morlaine::testing_support
