@@ -17,7 +17,8 @@
 // The machine may be shared: every figure is given as the median and the lowest over the
 // rounds, and the ratios' spread as the lowest and highest per-round ratio. Then "ratio NAME VALUE"
 // lines. Run under a virtual X server:
-//   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS]
+//   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
+// SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "plot/plot_state.h"
 #include "render/reference_renderer.h"
@@ -36,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace morlaine {
 namespace {
 
@@ -46,6 +49,14 @@ constexpr int ViewHeight = 946;
 double Now() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time of the whole process (every thread: ours, Mesa's and the rasteriser's): on a
+// machine shared with other work it swings far less than the wall clock.
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 double Median(std::vector<double> v) {
@@ -191,7 +202,8 @@ struct Config {
 };
 
 struct Figure {
-    std::vector<double> v;
+    std::vector<double> v, cpu;
+    double CpuMed() const { return Median(cpu); }
     double Med() const { return Median(v); }
     double Min() const { return *std::min_element(v.begin(), v.end()); }
     double Lo() const { return Min(); }
@@ -200,7 +212,7 @@ struct Figure {
 
 struct Result {
     Figure frame, floor, prep, attrs, old, oldPrep, resample, move, swap;
-    Figure frameRatio, moveRatio, oldRatio;
+    Figure frameRatio, moveRatio, oldRatio, frameCpuRatio, oldCpuRatio;
 };
 
 Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
@@ -224,8 +236,9 @@ Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
 
     Result r;
     auto time = [](Figure &f, auto &&work) {
-        const double t = Now();
+        const double t = Now(), c0 = CpuNow();
         work();
+        f.cpu.push_back(CpuNow() - c0);
         f.v.push_back(Now() - t);
     };
     SetupGLDraw(plot); // warm up
@@ -265,6 +278,8 @@ Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
         });
         r.frameRatio.v.push_back(r.frame.v.back() / r.floor.v.back());
         r.oldRatio.v.push_back(r.old.v.back() / r.floor.v.back());
+        r.frameCpuRatio.v.push_back(r.frame.cpu.back() / r.floor.cpu.back());
+        r.oldCpuRatio.v.push_back(r.old.cpu.back() / r.floor.cpu.back());
         r.moveRatio.v.push_back(r.move.v.back() / (r.floor.v.back() + r.resample.v.back()));
     }
     return r;
@@ -296,22 +311,31 @@ int main(int argc, char **argv) {
                 "config", "frame", "floor", "old", "prep", "old_prep", "attrs", "resample", "move",
                 "swap");
     std::vector<std::pair<Config, Result>> results;
+    const int onlySegs = argc > 2 ? std::atoi(argv[2]) : 0;
     for (int segs : {1023, 101})
-        for (int method : {0, 1})
-            for (bool lighting : {false, true}) {
-                const Config c{segs, method, lighting};
-                const Result r = Measure(*plot, c, gl, rounds);
-                std::printf("%-20s", c.Name().c_str());
-                for (const Figure *f : {&r.frame, &r.floor, &r.old, &r.prep, &r.oldPrep, &r.attrs,
-                                        &r.resample, &r.move, &r.swap})
-                    std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
-                std::printf("\n%-20s frame/floor %.3f..%.3f  old/floor %.3f..%.3f  "
-                            "move/(floor+resample) %.3f..%.3f\n",
-                            "", r.frameRatio.Lo(), r.frameRatio.Hi(), r.oldRatio.Lo(),
-                            r.oldRatio.Hi(), r.moveRatio.Lo(), r.moveRatio.Hi());
-                std::fflush(stdout);
-                results.emplace_back(c, r);
-            }
+        if (onlySegs == 0 || onlySegs == segs)
+            for (int method : {0, 1})
+                for (bool lighting : {false, true}) {
+                    const Config c{segs, method, lighting};
+                    const Result r = Measure(*plot, c, gl, rounds);
+                    std::printf("%-20s", c.Name().c_str());
+                    for (const Figure *f : {&r.frame, &r.floor, &r.old, &r.prep, &r.oldPrep,
+                                            &r.attrs, &r.resample, &r.move, &r.swap})
+                        std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
+                    std::printf("\n%-20s", "  cpu (median)");
+                    for (const Figure *f : {&r.frame, &r.floor, &r.old, &r.prep, &r.oldPrep,
+                                            &r.attrs, &r.resample, &r.move, &r.swap})
+                        std::printf(" %15.2f", f->CpuMed());
+                    std::printf("\n%-20s frame/floor %.3f..%.3f  old/floor %.3f..%.3f  "
+                                "move/(floor+resample) %.3f..%.3f  cpu frame/floor %.3f..%.3f  "
+                                "cpu old/floor %.3f..%.3f\n",
+                                "", r.frameRatio.Lo(), r.frameRatio.Hi(), r.oldRatio.Lo(),
+                                r.oldRatio.Hi(), r.moveRatio.Lo(), r.moveRatio.Hi(),
+                                r.frameCpuRatio.Lo(), r.frameCpuRatio.Hi(), r.oldCpuRatio.Lo(),
+                                r.oldCpuRatio.Hi());
+                    std::fflush(stdout);
+                    results.emplace_back(c, r);
+                }
     // Ratios of the medians.
     for (const auto &[c, r] : results)
         std::printf("ratio frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
@@ -319,6 +343,12 @@ int main(int argc, char **argv) {
     for (const auto &[c, r] : results)
         std::printf("ratio old_frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
                     r.old.Med() / r.floor.Med());
+    for (const auto &[c, r] : results)
+        std::printf("ratio cpu_frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
+                    r.frame.CpuMed() / r.floor.CpuMed());
+    for (const auto &[c, r] : results)
+        std::printf("ratio cpu_old_frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
+                    r.old.CpuMed() / r.floor.CpuMed());
     for (const auto &[c, r] : results)
         if (c.segs == 1023)
             std::printf("ratio prep_1023_share_%s %.3f\n", c.Suffix().c_str(),
@@ -333,5 +363,9 @@ int main(int argc, char **argv) {
                         c.method == 0 && !c.lighting ? "" : "_",
                         c.method == 0 && !c.lighting ? "" : c.Suffix().c_str(),
                         r.move.Med() / (r.floor.Med() + r.resample.Med()));
+    for (const auto &[c, r] : results)
+        if (c.segs == 1023)
+            std::printf("ratio cpu_scrub_move_1023_vs_floor_%s %.3f\n", c.Suffix().c_str(),
+                        r.move.CpuMed() / (r.floor.CpuMed() + r.resample.CpuMed()));
     return 0;
 }

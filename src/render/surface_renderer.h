@@ -12,6 +12,13 @@
 //   void End();
 // GLSink forwards each member to the matching OpenGL call and inlines away; a test sink
 // records them. Nothing is allocated while drawing.
+//
+// Every frame is computed afresh in two steps: first the attributes of every grid point
+// (drawn height, band colour, normal) and the split of every cell, on all cores and in
+// vector code, into scratch memory made once and overwritten by each frame; then the calls,
+// in the same order and with the same values as if each vertex were computed as it is sent.
+// A point shared by several primitives is computed once per frame instead of once per use,
+// so that sending the calls is all that is left of the frame's cost.
 #pragma once
 
 #include "plot/plot_state.h"
