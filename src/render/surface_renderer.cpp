@@ -91,12 +91,14 @@ inline void ColumnBody(const PlotState &plot, const FrameFactors &f, Scratch &ou
     float *__restrict z = t.Z;
     const double zmax = plot.Zmax, zmin = plot.Zmin, zscale = plot.Zscale;
     const float zmaxF = static_cast<float>(zmax), zminF = static_cast<float>(zmin);
-    for (int j = 0; j <= ysegs; ++j) {
-        float v = h[j];
+    // ClampedHeight as selections, which vectorise.
+    auto drawn = [&](float v) {
         v = v > zmax ? zmaxF : v;
         v = v >= zmin ? v : zminF;
-        z[j] = static_cast<float>(static_cast<double>(v) * zscale);
-    }
+        return static_cast<float>(static_cast<double>(v) * zscale);
+    };
+    for (int j = 0; j <= ysegs; ++j)
+        z[j] = drawn(h[j]);
     if constexpr (Colours) {
         float *__restrict r = t.Red;
         float *__restrict g = t.Green;
@@ -164,11 +166,6 @@ inline void ColumnBody(const PlotState &plot, const FrameFactors &f, Scratch &ou
         const double x0 = out.X[i], x1 = out.X[i + 1];
         const float *__restrict y = out.Y;
         uint8_t *__restrict split = out.SplitAC.get() + static_cast<size_t>(i) * ysegs;
-        auto drawn = [&](float v) {
-            v = v > zmax ? zmaxF : v;
-            v = v >= zmin ? v : zminF;
-            return static_cast<float>(static_cast<double>(v) * zscale);
-        };
         for (int j = 0; j < ysegs; ++j) {
             const double za = z[j], zd = z[j + 1];
             const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
@@ -199,20 +196,12 @@ __attribute__((target("avx2"))) void ColumnsAvx2(const Job &job, ColumnTemp &t, 
 
 using ColumnsFn = void (*)(const Job &, ColumnTemp &, int, int);
 
-bool HasAvx2() {
-#ifdef MORLAINE_RENDER_AVX2
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 std::atomic<bool> vectorCode{true};
 
 ColumnsFn Kernel(const PlotState &plot) {
     const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
 #ifdef MORLAINE_RENDER_AVX2
-    static const bool avx2 = HasAvx2();
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && vectorCode.load(std::memory_order_relaxed)) {
         constexpr ColumnsFn fns[4] = {ColumnsAvx2<false, false>, ColumnsAvx2<true, false>,
                                       ColumnsAvx2<false, true>, ColumnsAvx2<true, true>};
