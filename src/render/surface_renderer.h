@@ -12,6 +12,13 @@
 //   void End();
 // GLSink forwards each member to the matching OpenGL call and inlines away; a test sink
 // records them. Nothing is allocated while drawing.
+//
+// Every frame is computed afresh in two steps: first the attributes of every grid point
+// (drawn height, band colour, normal) and the split of every cell, on all cores and in
+// vector code, into scratch memory made once and overwritten by each frame; then the calls,
+// in the same order and with the same values as if each vertex were computed as it is sent.
+// A point shared by several primitives is computed once per frame instead of once per use,
+// so that sending the calls is all that is left of the frame's cost.
 #pragma once
 
 #include "plot/plot_state.h"
@@ -19,6 +26,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace morlaine {
@@ -124,73 +132,154 @@ inline GridPoint GridPointAt(const PlotState &plot, int i, int j) {
     return p;
 }
 
+// The attributes of one grid point for one frame: its drawn height, its band colour (when
+// ColourBands is on) and its normal (when Lighting is on). One record a point, so that a
+// line across the columns reads one cache line a point.
+struct PointRecord {
+    float Z;
+    float Red, Green, Blue;
+    float NormalX, NormalY, NormalZ;
+    float Unused;
+};
+
+// The attributes of every grid point for one frame, computed afresh at its start from the
+// plot state into scratch memory made once and overwritten by every frame, and for DrawCells
+// the split of every cell. Point (i, j) is record i * Stride + j; cell (i, j) is entry
+// i * Ysegs + j of SplitAC. The values are bit for bit those of ClampedHeight, BandColour
+// and VertexNormal at that point.
+struct FrameAttributes {
+    FrameFactors Factors;
+    int32_t Stride = 0;
+    const float *X = nullptr; // x_i of column i
+    const float *Y = nullptr; // y_j of row j
+    const PointRecord *Points = nullptr;
+    const uint8_t *SplitAC = nullptr; // 1: order B C A D (diagonal A-C), 0: C D B A
+};
+
+// Computes the frame's attributes on all cores (the caller's thread included) and returns
+// them; they stay valid until the next call. Cell splits only when cells is true. One
+// caller at a time (the user-interface thread). Allocates nothing after its first call.
+// Grids of more than MaxSegs segments a side, or of negative counts, have no points.
+FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells);
+
+// Picks the computation: vector instructions where the processor has them (the default)
+// or plain scalar code. Both give the same bits; for tests and measurements.
+void UseVectorFrameCode(bool on);
+// Threads that share the computation, the caller's included (1 on a single core); a cap on
+// them from now on (at least 1), for tests and measurements.
+int FrameThreadCount();
+void LimitFrameThreads(int threads);
+
 namespace detail {
 
-template <class Sink>
-inline void EmitPoint(const PlotState &plot, const FrameFactors &f, Sink &sink, int i, int j,
-                      const GridPoint &p) {
-    if (plot.ColourBands)
-        sink.Color(BandColour(0.1, p.s), BandColour(0.23, p.s), BandColour(0.5, p.s));
-    if (plot.Lighting) {
-        const Vec3f n = VertexNormal(plot, f, i, j);
-        sink.Normal(n.x, n.y, n.z);
-    }
-    sink.Vertex(p.x, p.y, p.z);
+template <bool Colours, bool Normals, class Sink>
+inline void EmitPoint(const FrameAttributes &a, Sink &sink, int i, int j) {
+    const PointRecord &p = a.Points[static_cast<size_t>(i) * static_cast<size_t>(a.Stride) + j];
+    if constexpr (Colours)
+        sink.Color(p.Red, p.Green, p.Blue);
+    if constexpr (Normals)
+        sink.Normal(p.NormalX, p.NormalY, p.NormalZ);
+    sink.Vertex(a.X[i], a.Y[j], p.Z);
 }
 
-template <class Sink>
-inline void EmitPoint(const PlotState &plot, const FrameFactors &f, Sink &sink, int i, int j) {
-    EmitPoint(plot, f, sink, i, j, GridPointAt(plot, i, j));
-}
-
-template <class Sink> inline FrameFactors StartFrame(const PlotState &plot, Sink &sink) {
-    const FrameFactors f = ComputeFrameFactors(plot);
+template <class Sink> inline void StartFrame(Sink &sink) {
     sink.Clear();
     sink.ResetModelView();
     sink.Color(1, 1, 1);
-    return f;
 }
 
 // Lines of constant x, then lines of constant y, grey unless every vertex has a colour.
-template <class Sink>
-inline void DrawWires(const PlotState &plot, const FrameFactors &f, Sink &sink) {
+template <bool Colours, bool Normals, class Sink>
+inline void DrawWires(const PlotState &plot, const FrameAttributes &a, Sink &sink) {
     sink.Color(0.5f, 0.5f, 0.5f);
     for (int i = 0; i <= plot.Xsegs; ++i) {
         sink.Begin(Primitive::LineStrip);
         for (int j = 0; j <= plot.Ysegs; ++j)
-            EmitPoint(plot, f, sink, i, j);
+            EmitPoint<Colours, Normals>(a, sink, i, j);
         sink.End();
     }
     for (int j = 0; j <= plot.Ysegs; ++j) {
         sink.Begin(Primitive::LineStrip);
         for (int i = 0; i <= plot.Xsegs; ++i)
-            EmitPoint(plot, f, sink, i, j);
+            EmitPoint<Colours, Normals>(a, sink, i, j);
         sink.End();
     }
 }
 
-inline float SquaredDistance(const GridPoint &a, const GridPoint &b) {
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
-    return static_cast<float>(dx * dx + dy * dy + dz * dz);
-}
-
-} // namespace detail
-
-// Faces as one quad strip per pair of neighbouring columns (i, i + 1), then the wires.
-template <class Sink> void DrawStrips(const PlotState &plot, Sink &sink) {
-    const FrameFactors f = detail::StartFrame(plot, sink);
+template <bool Colours, bool Normals, class Sink>
+void EmitStrips(const PlotState &plot, const FrameAttributes &a, Sink &sink) {
     if (plot.ShowFaces) {
         for (int i = 0; i < plot.Xsegs; ++i) {
             sink.Begin(Primitive::QuadStrip);
             for (int j = 0; j <= plot.Ysegs; ++j) {
-                detail::EmitPoint(plot, f, sink, i, j);
-                detail::EmitPoint(plot, f, sink, i + 1, j);
+                EmitPoint<Colours, Normals>(a, sink, i, j);
+                EmitPoint<Colours, Normals>(a, sink, i + 1, j);
             }
             sink.End();
         }
     }
     if (plot.ShowWires)
-        detail::DrawWires(plot, f, sink);
+        DrawWires<Colours, Normals>(plot, a, sink);
+}
+
+template <bool Colours, bool Normals, class Sink>
+void EmitCells(const PlotState &plot, const FrameAttributes &a, Sink &sink) {
+    if (plot.ShowFaces) {
+        const uint8_t *split = a.SplitAC;
+        for (int i = 0; i < plot.Xsegs; ++i) {
+            for (int j = 0; j < plot.Ysegs; ++j) {
+                sink.Begin(Primitive::TriangleStrip);
+                if (*split++) {
+                    EmitPoint<Colours, Normals>(a, sink, i + 1, j);
+                    EmitPoint<Colours, Normals>(a, sink, i + 1, j + 1);
+                    EmitPoint<Colours, Normals>(a, sink, i, j);
+                    EmitPoint<Colours, Normals>(a, sink, i, j + 1);
+                } else {
+                    EmitPoint<Colours, Normals>(a, sink, i + 1, j + 1);
+                    EmitPoint<Colours, Normals>(a, sink, i, j + 1);
+                    EmitPoint<Colours, Normals>(a, sink, i + 1, j);
+                    EmitPoint<Colours, Normals>(a, sink, i, j);
+                }
+                sink.End();
+            }
+        }
+    }
+    if (plot.ShowWires)
+        DrawWires<Colours, Normals>(plot, a, sink);
+}
+
+// The frame's calls from its computed attributes, with the flags' choices made once.
+template <class Sink> void Emit(const PlotState &plot, bool cells, Sink &sink) {
+    if (!plot.ShowFaces && !plot.ShowWires) {
+        StartFrame(sink);
+        return;
+    }
+    const FrameAttributes a = ComputeFrameAttributes(plot, cells && plot.ShowFaces);
+    StartFrame(sink);
+    const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
+    switch (flags) {
+    case 0:
+        return cells ? EmitCells<false, false>(plot, a, sink)
+                     : EmitStrips<false, false>(plot, a, sink);
+    case 1:
+        return cells ? EmitCells<true, false>(plot, a, sink)
+                     : EmitStrips<true, false>(plot, a, sink);
+    case 2:
+        return cells ? EmitCells<false, true>(plot, a, sink)
+                     : EmitStrips<false, true>(plot, a, sink);
+    default:
+        return cells ? EmitCells<true, true>(plot, a, sink) : EmitStrips<true, true>(plot, a, sink);
+    }
+}
+
+} // namespace detail
+
+// Every frame first computes all its vertex attributes afresh (ComputeFrameAttributes),
+// then sends the calls.
+
+// Faces as one quad strip per pair of neighbouring columns (i, i + 1), then the wires.
+template <class Sink> void DrawStrips(const PlotState &plot, Sink &sink) {
+    detail::Emit(plot, false, sink);
 }
 
 // Faces as one two-triangle strip per cell, split along the shorter diagonal: with
@@ -198,34 +287,7 @@ template <class Sink> void DrawStrips(const PlotState &plot, Sink &sink) {
 // A-C) when |AC|^2 < |BD|^2 or either is NaN, else C D B A (diagonal B-D, ties too).
 // Then the wires.
 template <class Sink> void DrawCells(const PlotState &plot, Sink &sink) {
-    const FrameFactors f = detail::StartFrame(plot, sink);
-    if (plot.ShowFaces) {
-        for (int i = 0; i < plot.Xsegs; ++i) {
-            for (int j = 0; j < plot.Ysegs; ++j) {
-                const GridPoint a = GridPointAt(plot, i, j);
-                const GridPoint b = GridPointAt(plot, i + 1, j);
-                const GridPoint c = GridPointAt(plot, i + 1, j + 1);
-                const GridPoint d = GridPointAt(plot, i, j + 1);
-                const float d1 = detail::SquaredDistance(a, c);
-                const float d2 = detail::SquaredDistance(b, d);
-                sink.Begin(Primitive::TriangleStrip);
-                if (!(d1 >= d2)) {
-                    detail::EmitPoint(plot, f, sink, i + 1, j, b);
-                    detail::EmitPoint(plot, f, sink, i + 1, j + 1, c);
-                    detail::EmitPoint(plot, f, sink, i, j, a);
-                    detail::EmitPoint(plot, f, sink, i, j + 1, d);
-                } else {
-                    detail::EmitPoint(plot, f, sink, i + 1, j + 1, c);
-                    detail::EmitPoint(plot, f, sink, i, j + 1, d);
-                    detail::EmitPoint(plot, f, sink, i + 1, j, b);
-                    detail::EmitPoint(plot, f, sink, i, j, a);
-                }
-                sink.End();
-            }
-        }
-    }
-    if (plot.ShowWires)
-        detail::DrawWires(plot, f, sink);
+    detail::Emit(plot, true, sink);
 }
 
 // The frame by DrawMethod: 0 strips, 1 cells, any other value nothing at all (no clear).
