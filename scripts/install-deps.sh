@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
+  desktop-file-utils appstream lintian dpkg-dev man-db binutils
+  weston xwayland x11-xserver-utils
 )
 
 missing=()

@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morlaine"));
     // Ties the window to the installed desktop entry (its name and icon in the shell).
-    QGuiApplication::setDesktopFileName(QStringLiteral("morlaine"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.morlaine.morlaine"));
 
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
