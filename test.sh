@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the release build (GUI tests in
 # a virtual X server when no display is set), the engine and plot under ASan and UBSan,
-# and a short fuzzing run of the formula engine.
+# and a short fuzzing run of the formula engine. The release tests include what a desktop
+# gets: `cmake --install` into a temporary prefix checked by desktop-file-validate and
+# appstreamcli, and the Debian package checked for its files, its dependencies and by
+# lintian (tests/package).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
