@@ -14,7 +14,7 @@ packages=(
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
   desktop-file-utils appstream lintian dpkg-dev man-db binutils
-  weston xwayland xdotool
+  weston xwayland xdotool wmctrl
 )
 
 missing=()

@@ -3,7 +3,8 @@
 program given both WAYLAND_DISPLAY and DISPLAY as a desktop session gives them. The
 program must pick XWayland (its window is an X window on XWayland's display), draw the
 surface in its view, and show "OK." in its status line (read through the accessibility
-bus, as a screen reader reads it).
+bus, as a screen reader reads it). Un-maximised by the compositor's window manager, the
+window takes its stored size, 807 x 607, not the whole screen.
 
 Usage: dbus-run-session -- python3 wayland_start.py PATH/TO/morlaine
 """
@@ -92,6 +93,17 @@ def main():
                                    capture_output=True, text=True).stdout.strip()
             check(share != "" and float(share) > 0.05,
                   "the view shows the surface (share of coloured pixels %r)" % share)
+
+            # Un-maximised as a title bar's button does it: the window manager is asked.
+            xenv = dict(base, DISPLAY=display)
+            subprocess.run(["wmctrl", "-i", "-r", windows[0][0], "-b",
+                            "remove,maximized_vert,maximized_horz"], env=xenv, check=False)
+
+            def normal_size():
+                sizes = [(int(w), int(h)) for i, w, h in x_windows(display) if i == windows[0][0]]
+                return sizes and sizes[0] == (807, 607)
+            check(wait_for(normal_size, 10),
+                  "un-maximised, the window is 807 x 607 (%s)" % x_windows(display)[:1])
     finally:
         for p in (app_process, bus, weston):
             if p is not None and p.poll() is None:
