@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release and starts Morlaine.
+# Installs what is missing, builds the program (and only what it needs: no tests, no
+# benchmarks) in release and starts Morlaine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+target=morlaine
+if ! grep -q '^build src/morlaine:' build/release/build.ninja; then
+  target=morlaine-eval # configured without a window (MORLAINE_GUI=OFF)
+fi
+cmake --build --preset release --target "$target"
 app=build/release/src/morlaine
 if [[ ! -x $app ]]; then
   # No window yet: show the formula engine at work on the default formula.

@@ -4,6 +4,9 @@
 # engine and plot under ASan and UBSan, the fast sampler on the portable path, the window
 # tests and a minute of real X input (the soak) under ASan and UBSan, and a short fuzzing
 # run of the formula engine. Every build treats warnings as errors.
+# The release tests include what a desktop gets: `cmake --install` into a temporary prefix
+# checked by desktop-file-validate and appstreamcli, and the Debian package checked for its
+# files, its dependencies and by lintian (tests/package).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh

@@ -15,7 +15,9 @@ packages=(
   clang-tidy-14
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
-  libx11-dev libxtst-dev
+  libx11-dev
+  desktop-file-utils appstream lintian dpkg-dev man-db binutils
+  weston xwayland xdotool wmctrl
 )
 
 missing=()

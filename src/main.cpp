@@ -5,7 +5,6 @@
 #include "ui/main_form.h"
 
 #include <QApplication>
-#include <QScreen>
 
 int main(int argc, char **argv) {
     // Before any window: invalid operations, division by zero and overflow give NaN and
@@ -13,18 +12,21 @@ int main(int argc, char **argv) {
     morlaine::platform::MaskFloatingPointExceptions();
     morlaine::StartEngine();
 
+    // Drags read and move the global pointer, which only X11 gives a client: on a Wayland
+    // session the program runs through XWayland unless the user picks a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morlaine"));
+    // Ties the window to the installed desktop entry (its name and icon in the shell).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.morlaine.morlaine"));
 
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
     morlaine::TMainForm mainForm;
     mainForm.CreateAboutDialog(); // hidden until asked for
-    // Filling the screen first gives the same picture where no window manager honours
-    // the maximised state.
-    if (const QScreen *screen = mainForm.screen())
-        mainForm.setGeometry(screen->availableGeometry());
-    mainForm.showMaximized();
+    mainForm.ShowMaximizedAtStart();
     const int code = QApplication::exec();
     return code;
 }

@@ -147,6 +147,22 @@ void TSetupGL::resizeEvent(QResizeEvent *event) {
     Resize();
 }
 
+bool TSetupGL::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    // Moving to a screen of another scale changes the size in device pixels, which the
+    // viewport is in, without a resize; a repaint follows.
+    const bool screenChanged = event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                               || event->type() == QEvent::DevicePixelRatioChange
+#endif
+        ;
+    if (screenChanged && !designMode_) {
+        Resize();
+        update();
+    }
+    return handled;
+}
+
 void TSetupGL::paintEvent(QPaintEvent *event) {
     if (designMode_) {
         PaintPlaceholder();

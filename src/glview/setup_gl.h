@@ -153,7 +153,9 @@ public:
     // glFlush; buffer swap only when FormatPixels holds pxDoubleBuffer.
     void Present();
     // The platform's resize handling: makes the context current and raises OnResize while
-    // ContextReady. Called on every size change of the view; never redraws.
+    // ContextReady. Called on every size change of the view and on every change of its
+    // screen (the device pixel ratio may change while the size in logical pixels stays);
+    // never redraws.
     void Resize();
     // PixelFlags := PixelFlagsOf(FormatPixels).
     void BuildPixelFlags();
@@ -201,6 +203,7 @@ public:
     int SwapCount() const { return swapCount_; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

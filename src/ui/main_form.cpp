@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
 
 #include <string>
 
@@ -255,6 +257,23 @@ void TMainForm::AutoFitZ() {
     setupGL_->Redraw();
 }
 
+void TMainForm::ShowMaximizedAtStart() {
+    // The stored layout's place on the screen; the generated layout code keeps only the
+    // size of a top-level window.
+    setGeometry(QRect(QPoint(143, 124), size()));
+    restoreGeometry_ = geometry();
+    showMaximized();
+    // A window manager maximises the window itself; a bare X server leaves it at its
+    // stored size, so the window fills the screen on its own. Either way the normal
+    // geometry stays the stored one: the toolkit takes the window out of its maximised
+    // state while it is resized here, and that move is not the user's.
+    if (const QScreen *screen = this->screen()) {
+        fillingScreen_ = true;
+        setGeometry(screen->availableGeometry());
+        fillingScreen_ = false;
+    }
+}
+
 void TMainForm::CreateAboutDialog() {
     if (aboutDlg_ == nullptr) {
         aboutDlg_ = new TaboutDlg(this);
@@ -302,6 +321,33 @@ bool TMainForm::event(QEvent *event) {
     return QMainWindow::event(event);
 }
 
+namespace {
+
+bool IsNormalState(Qt::WindowStates states) {
+    return !(states & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+} // namespace
+
+void TMainForm::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !restoreGeometry_.isValid())
+        return;
+    // Leaving the maximised state goes back to the normal geometry, also where no window
+    // manager keeps one.
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if ((change->oldState() & Qt::WindowMaximized) && IsNormalState(windowState()) &&
+        !fillingScreen_)
+        setGeometry(restoreGeometry_);
+}
+
+void TMainForm::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    if (isVisible() && IsNormalState(windowState()) && restoreGeometry_.isValid() &&
+        !fillingScreen_)
+        restoreGeometry_ = geometry();
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ui_->SpeedBar && event->type() == QEvent::Resize)
         FormResize(this);
@@ -319,6 +365,9 @@ void TMainForm::paintEvent(QPaintEvent *event) {
 
 void TMainForm::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
+    if (isVisible() && IsNormalState(windowState()) && restoreGeometry_.isValid() &&
+        !fillingScreen_)
+        restoreGeometry_ = geometry();
     FormResize(this);
 }
 

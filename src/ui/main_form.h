@@ -83,6 +83,12 @@ public:
     void AutoFitZ();
     // Makes the hidden About dialog, once.
     void CreateAboutDialog();
+    // Shows the window maximised over its screen, also where no window manager maximises
+    // it. Un-maximising returns it to its normal place and size: the stored layout's
+    // (143, 124, 807 x 607) until the user moves or resizes the normal window.
+    void ShowMaximizedAtStart();
+    // Where un-maximising puts the window (its client area, in screen pixels).
+    QRect RestoreGeometry() const { return restoreGeometry_; }
 
     // ---- Handlers named by the layout -----------------------------------------------
     void FormCreate(QObject *sender);
@@ -124,6 +130,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -148,6 +156,8 @@ private:
     std::array<TLabeledEdit *, FieldTable.size()> fields_{};
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
+    QRect restoreGeometry_;
+    bool fillingScreen_ = false;
     bool returningFocus_ = false;
     bool destroying_ = false;
 };

@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Runs Morlaine on the current display, saves the screen at start, clicks "L" and "W"
+(found through the accessibility bus, clicked with real X input) and saves it again.
+Called by scripts/screenshots.sh.
+
+Usage: screenshots.py PATH/TO/morlaine OUTPUT_DIR
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "ui"))
+from a11y_window import find_app, walk  # noqa: E402
+
+
+def shoot(path):
+    time.sleep(1.5)  # the picture after the last redraw
+    subprocess.run(["import", "-window", "root", "-strip", path], check=True)
+    print("wrote", path)
+
+
+def main():
+    program, out = sys.argv[1], sys.argv[2]
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               NO_AT_BRIDGE="0")
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    import pyatspi  # after the bus exists
+
+    app_process = subprocess.Popen([program], env=env)
+    try:
+        app, nodes = find_app(pyatspi, time.time() + 30)
+        if app is None:
+            print("the program did not appear", file=sys.stderr)
+            return 1
+        shoot(os.path.join(out, "start.png"))
+        for name in ("L", "W"):
+            button = [n for n in nodes if n.name == name and n.getRole() in (
+                pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)]
+            box = button[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                            str(box.y + box.height // 2), "click", "1"], check=True)
+            time.sleep(0.3)
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)  # no hover
+        shoot(os.path.join(out, "light-wires.png"))
+    finally:
+        app_process.terminate()
+        app_process.wait()
+        bus.terminate()
+        bus.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

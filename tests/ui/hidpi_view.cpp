@@ -1,0 +1,89 @@
+// The view on a screen scaled by 2 (run with QT_SCALE_FACTOR=2): the viewport is in device
+// pixels, so the surface fills the whole view and not its lower-left quarter; a change of
+// screen, which changes the device pixel ratio without a resize, sets the viewport again.
+#include "engine/eval.h"
+#include "glview/setup_gl.h"
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+
+namespace morlaine {
+namespace {
+
+std::array<GLint, 4> Viewport(TSetupGL *view) {
+    view->Redraw(); // leaves the view's context current
+    std::array<GLint, 4> vp{};
+    glGetIntegerv(GL_VIEWPORT, vp.data());
+    return vp;
+}
+
+// The smallest rectangle holding every pixel that is not the black background.
+QRect PictureBounds(const QImage &image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffffu) != 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+class HiDpiView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray("2")) << "run with QT_SCALE_FACTOR=2";
+        StartEngine();
+        form = std::make_unique<TMainForm>();
+        form->resize(600, 450);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        view = form->SetupGL();
+        ASSERT_TRUE(view->ContextReady());
+    }
+    void TearDown() override { form.reset(); }
+
+    std::array<GLint, 4> DeviceRect() const {
+        const qreal ratio = view->devicePixelRatioF();
+        return {0, 0, qRound(view->width() * ratio), qRound(view->height() * ratio)};
+    }
+
+    std::unique_ptr<TMainForm> form;
+    TSetupGL *view = nullptr;
+};
+
+TEST_F(HiDpiView, ViewportCoversTheViewInDevicePixels) {
+    EXPECT_DOUBLE_EQ(view->devicePixelRatioF(), 2.0);
+    EXPECT_EQ(Viewport(view), DeviceRect());
+}
+
+TEST_F(HiDpiView, SurfaceFillsTheView) {
+    view->Redraw();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(view->winId()).toImage();
+    ASSERT_EQ(shot.size(), QSize(DeviceRect()[2], DeviceRect()[3]));
+    const QRect picture = PictureBounds(shot);
+    ASSERT_FALSE(picture.isNull()) << "nothing drawn";
+    // The default surface spans the view's width and reaches above its middle and near its
+    // bottom; drawn in logical pixels it would stay in the lower-left quarter.
+    EXPECT_GT(picture.width(), shot.width() * 9 / 10) << picture.x() << "+" << picture.width();
+    EXPECT_LT(picture.top(), shot.height() / 2) << picture.top();
+    EXPECT_GT(picture.bottom(), shot.height() * 3 / 4) << picture.bottom();
+}
+
+TEST_F(HiDpiView, ScreenChangeSetsTheViewportAgain) {
+    view->Redraw();
+    glViewport(0, 0, 1, 1); // what a viewport set for another pixel ratio leaves
+    QEvent change(QEvent::ScreenChangeInternal);
+    QApplication::sendEvent(view, &change);
+    EXPECT_EQ(Viewport(view), DeviceRect());
+}
+
+} // namespace
+} // namespace morlaine

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Starts Morlaine on a Wayland session: a headless Weston compositor with XWayland, the
+program given both WAYLAND_DISPLAY and DISPLAY as a desktop session gives them. The
+program must pick XWayland (its window is an X window on XWayland's display), draw the
+surface in its view, and show "OK." in its status line (read through the accessibility
+bus, as a screen reader reads it). Un-maximised by the compositor's window manager, the
+window takes its stored size, 807 x 607, not the whole screen.
+
+Usage: dbus-run-session -- python3 wayland_start.py PATH/TO/morlaine
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from a11y_window import check, failures, find_app  # noqa: E402
+
+
+def wait_for(predicate, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def x_windows(display):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True).stdout
+    return re.findall(r'^\s+(0x[0-9a-f]+) "Morlaine": \("morlaine" "Morlaine"\)\s+(\d+)x(\d+)',
+                      tree, re.M)
+
+
+def main():
+    program = sys.argv[1]
+    runtime = tempfile.mkdtemp(prefix="morlaine-wayland-")
+    os.chmod(runtime, 0o700)
+    socket = "morlaine-test-%d" % os.getpid()
+    log = os.path.join(runtime, "weston.log")
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    base["XDG_RUNTIME_DIR"] = runtime
+    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
+                               "--socket=" + socket, "--idle-time=0", "--log=" + log],
+                              env=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    app_process = bus = None
+    try:
+        def xwayland_display():
+            try:
+                with open(log) as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+                return m.group(1) if m else None
+            except OSError:
+                return None
+        display = wait_for(xwayland_display, 30)
+        check(display is not None, "Weston starts headless with XWayland")
+        if display is None:
+            return 1
+
+        env = dict(base, WAYLAND_DISPLAY=socket, DISPLAY=display,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
+        bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        import pyatspi  # after the bus exists
+
+        app_process = subprocess.Popen([program], env=env)
+        app, nodes = find_app(pyatspi, time.time() + 60)
+        check(app is not None, "the program starts and appears on the accessibility bus")
+        if app is None:
+            return 1
+        frames = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"]
+        check(len(frames) == 1, "one main window titled Morlaine")
+        status_ok = wait_for(lambda: any(n.name == "OK." for n in nodes), 10)
+        check(status_ok, "the status line reads OK.")
+
+        windows = wait_for(lambda: x_windows(display), 20)
+        check(bool(windows), "the window is an X window on XWayland's display %s" % display)
+        if windows:
+            # The window shows the surface: its height bands are the only strongly coloured
+            # (red well above blue) pixels; the controls are grey and the view's ground black.
+            shot = os.path.join(runtime, "window.png")
+            subprocess.run(["import", "-window", windows[0][0], shot],
+                           env=dict(base, DISPLAY=display), check=False)
+            share = subprocess.run(["convert", shot, "-fx", "r-b>0.3?1:0", "-format",
+                                    "%[fx:mean]", "info:"],
+                                   capture_output=True, text=True).stdout.strip()
+            check(share != "" and float(share) > 0.05,
+                  "the view shows the surface (share of coloured pixels %r)" % share)
+
+            # Un-maximised as a title bar's button does it: the window manager is asked.
+            xenv = dict(base, DISPLAY=display)
+            subprocess.run(["wmctrl", "-i", "-r", windows[0][0], "-b",
+                            "remove,maximized_vert,maximized_horz"], env=xenv, check=False)
+
+            def normal_size():
+                sizes = [(int(w), int(h)) for i, w, h in x_windows(display) if i == windows[0][0]]
+                return sizes and sizes[0] == (807, 607)
+            check(wait_for(normal_size, 10),
+                  "un-maximised, the window is 807 x 607 (%s)" % x_windows(display)[:1])
+    finally:
+        for p in (app_process, bus, weston):
+            if p is not None and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
