@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -68,6 +69,9 @@ struct Job {
     FrameFactors Factors;
     bool Cells = false;
     int32_t Columns = 0;
+    // The caller's floating-point environment (rounding, exception masks): every thread
+    // computes under it, so that all columns round alike.
+    std::fenv_t Env;
     std::atomic<int32_t> NextChunk{0};
 };
 
@@ -281,8 +285,10 @@ private:
             seen = generation_.load();
             if (stop_.load())
                 return;
-            if (k < threads_)
+            if (k < threads_) {
+                std::fesetenv(&job_->Env);
                 Share(*job_, fn_, temps_[static_cast<size_t>(k)]);
+            }
             if (pending_.fetch_sub(1) == 1)
                 pending_.notify_one();
         }
@@ -331,6 +337,7 @@ FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells) {
     job.Factors = a.Factors;
     job.Cells = cells;
     job.Columns = plot.Xsegs + 1;
+    std::fegetenv(&job.Env);
     ThePool().Run(job, Kernel(plot));
     return a;
 }

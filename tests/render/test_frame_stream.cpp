@@ -26,12 +26,11 @@ struct Word {
     bool operator==(const Word &) const = default;
 };
 
-// Records the stream as words: the call and its arguments' bits.
-struct WordSink {
-    std::vector<Word> words;
+// The sink's calls as words: the call and its arguments' bits, handed to Store::Put.
+template <class Store> struct StreamSink : Store {
     void Put(uint32_t kind, float a = 0, float b = 0, float c = 0) {
-        words.push_back({kind, std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b),
-                         std::bit_cast<uint32_t>(c)});
+        Store::Put({kind, std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b),
+                    std::bit_cast<uint32_t>(c)});
     }
     void Clear() { Put(1); }
     void ResetModelView() { Put(2); }
@@ -42,25 +41,23 @@ struct WordSink {
     void End() { Put(100); }
 };
 
-// The same stream folded into a count and a 64-bit hash, for grids too large to record.
-struct HashSink {
+// Every word kept.
+struct WordStore {
+    std::vector<Word> words;
+    void Put(const Word &w) { words.push_back(w); }
+};
+using WordSink = StreamSink<WordStore>;
+
+// The words folded into a count and a 64-bit hash, for grids too large to record.
+struct HashStore {
     uint64_t hash = 1469598103934665603ull, count = 0;
     void Mix(uint32_t w) { hash = (hash ^ w) * 1099511628211ull; }
-    void Put(uint32_t kind, float a = 0, float b = 0, float c = 0) {
+    void Put(const Word &w) {
         ++count;
-        Mix(kind);
-        Mix(std::bit_cast<uint32_t>(a));
-        Mix(std::bit_cast<uint32_t>(b));
-        Mix(std::bit_cast<uint32_t>(c));
+        Mix(w.kind), Mix(w.a), Mix(w.b), Mix(w.c);
     }
-    void Clear() { Put(1); }
-    void ResetModelView() { Put(2); }
-    void Color(float r, float g, float b) { Put(3, r, g, b); }
-    void Normal(float x, float y, float z) { Put(4, x, y, z); }
-    void Vertex(float x, float y, float z) { Put(5, x, y, z); }
-    void Begin(Primitive p) { Put(6 + static_cast<uint32_t>(p)); }
-    void End() { Put(100); }
 };
+using HashSink = StreamSink<HashStore>;
 
 // Heights with every kind of value: smooth, steep, above and below the clamp, negative,
 // quiet NaNs of both signs, infinities. Scattered so that every cell sees some.
