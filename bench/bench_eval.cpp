@@ -33,11 +33,13 @@ struct Setup {
 const Setup &Prepared() {
     static const Setup setup = [] {
         StartEngine();
-        StartPlotVariables();
-        Setup s{FindVariable("r"), FindVariable("theta"), {}};
+        const PlotVariableSlots slots = StartPlotVariables();
+        Setup s{slots.R, slots.Theta, {}};
         for (int i = 0; i < PointCount; ++i) {
-            const double x = -1.0 + 2.0 * (i % 32) / 31.0;
-            const double y = -1.0 + 2.0 * (i / 32) / 31.0;
+            const int column = i % 32;
+            const int row = i / 32; // a 32 x 32 grid over [-1, 1]^2
+            const double x = -1.0 + 2.0 * column / 31.0;
+            const double y = -1.0 + 2.0 * row / 31.0;
             s.points.push_back({std::sqrt(x * x + y * y), std::atan2(y, x)});
         }
         return s;

@@ -4,7 +4,6 @@
 #include "engine/routines.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <limits>
 #include <system_error>

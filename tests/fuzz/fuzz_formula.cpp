@@ -6,6 +6,7 @@
 #include "engine/batch_eval.h"
 #include "engine/eval.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ void StartOnce() {
 }
 
 bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 // The points of the block run: x and y from the input (when it gives them) and values

@@ -439,7 +439,7 @@ TEST_F(SetupGL, MouseEventsCarryButtonModifiersAndPosition) {
         int x, y;
     };
     std::vector<Event> events;
-    auto record = [&events](std::string kind) {
+    auto record = [&events](const std::string &kind) {
         return
             [&events, kind](TSetupGL *, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
                 events.push_back({kind, b, s, x, y});
