@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "ui"))
-from a11y_window import find_app, walk  # noqa: E402
+from a11y_window import accessible_env, find_app, start_accessibility_bus  # noqa: E402
 
 
 def shoot(path):
@@ -22,12 +22,8 @@ def shoot(path):
 
 def main():
     program, out = sys.argv[1], sys.argv[2]
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               NO_AT_BRIDGE="0")
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    import pyatspi  # after the bus exists
+    env = accessible_env(os.environ)
+    bus, pyatspi = start_accessibility_bus(env)
 
     app_process = subprocess.Popen([program], env=env)
     try:

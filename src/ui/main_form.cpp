@@ -341,11 +341,16 @@ void TMainForm::changeEvent(QEvent *event) {
         setGeometry(restoreGeometry_);
 }
 
-void TMainForm::moveEvent(QMoveEvent *event) {
-    QMainWindow::moveEvent(event);
+void TMainForm::KeepNormalGeometry() {
+    // Only the user's moves and resizes of the normal window count.
     if (isVisible() && IsNormalState(windowState()) && restoreGeometry_.isValid() &&
         !fillingScreen_)
         restoreGeometry_ = geometry();
+}
+
+void TMainForm::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    KeepNormalGeometry();
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -365,9 +370,7 @@ void TMainForm::paintEvent(QPaintEvent *event) {
 
 void TMainForm::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    if (isVisible() && IsNormalState(windowState()) && restoreGeometry_.isValid() &&
-        !fillingScreen_)
-        restoreGeometry_ = geometry();
+    KeepNormalGeometry();
     FormResize(this);
 }
 

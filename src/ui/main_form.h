@@ -143,6 +143,8 @@ private:
     // going to does not see an exit of its own.
     void TakeFocusBack(QWidget *control);
     QWidget *NextInTabOrder(QWidget *from, bool backwards) const;
+    // Takes the window's present geometry as the one un-maximising returns to.
+    void KeepNormalGeometry();
 
     std::unique_ptr<Ui::MainForm> ui_;
     std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack

@@ -35,7 +35,9 @@ done
 work=$(mktemp -d)
 dpkg-deb -x "$deb" "$work"
 for lib in $(objdump -p "$work/usr/bin/morlaine" | awk '/NEEDED/ {print $2}'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ {print $NF; exit}')
+  # awk reads to the end: leaving early would break ldconfig's pipe and, with pipefail,
+  # end the script.
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ && !found {print $NF; found = 1}')
   # dpkg knows a file by the path its package ships, /lib or /usr/lib.
   real=$(readlink -f "$path")
   owner=$({ dpkg -S "$real" || dpkg -S "${real#/usr}" || dpkg -S "$path"; } 2>/dev/null |

@@ -60,6 +60,22 @@ def find_app(pyatspi, deadline):
     return None, []
 
 
+def accessible_env(base):
+    """The environment under which a Qt program shows itself on the accessibility bus."""
+    return dict(base, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                NO_AT_BRIDGE="0")
+
+
+def start_accessibility_bus(env):
+    """Starts the accessibility bus in the current session; returns its process and the
+    pyatspi module, which can only be loaded once the bus exists."""
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    import pyatspi
+    return bus, pyatspi
+
+
 def text_of(node):
     try:
         t = node.queryText()
@@ -70,12 +86,8 @@ def text_of(node):
 
 def main():
     program = sys.argv[1]
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               NO_AT_BRIDGE="0")
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    import pyatspi  # after the bus exists
+    env = accessible_env(os.environ)
+    bus, pyatspi = start_accessibility_bus(env)
 
     app_env = dict(env)
     # Libraries preloaded into the program only (a sanitizer build keeps its GL driver

@@ -17,7 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11y_window import check, failures, find_app  # noqa: E402
+from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
+                         start_accessibility_bus)
 
 
 def wait_for(predicate, seconds):
@@ -63,12 +64,8 @@ def main():
         if display is None:
             return 1
 
-        env = dict(base, WAYLAND_DISPLAY=socket, DISPLAY=display,
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", NO_AT_BRIDGE="0")
-        bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
-        import pyatspi  # after the bus exists
+        env = accessible_env(dict(base, WAYLAND_DISPLAY=socket, DISPLAY=display))
+        bus, pyatspi = start_accessibility_bus(env)
 
         app_process = subprocess.Popen([program], env=env)
         app, nodes = find_app(pyatspi, time.time() + 60)
