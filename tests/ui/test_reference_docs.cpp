@@ -3,7 +3,6 @@
 // each hold exactly the routines of the engine; the README's binding levels are the
 // compiler's; every example formula of the README and the manual page compiles.
 #include "engine/eval.h"
-#include "support/program_engine.h"
 #include "ui/about_dialog.h"
 
 #include <QPlainTextEdit>
@@ -167,7 +166,8 @@ TEST(ReferenceDocs, AboutCardListsEveryOperatorAndFunction) {
 // For every two operators p and q of the README's table, x p y q z groups as the levels
 // say: (x p y) q z when q binds as loosely as p or looser, x p (y q z) otherwise.
 TEST(ReferenceDocs, ReadmeBindingLevelsAreTheCompilers) {
-    test::StartProgramEngine();
+    StartEngine();
+    StartPlotVariables();
     std::map<std::string, int> level;
     for (const std::string &line : ReadLines("README.md")) {
         const auto cells = line.find("` | ");
@@ -193,7 +193,8 @@ TEST(ReferenceDocs, ReadmeBindingLevelsAreTheCompilers) {
 }
 
 TEST(ReferenceDocs, ExampleFormulasCompile) {
-    test::StartProgramEngine();
+    StartEngine();
+    StartPlotVariables();
     std::vector<std::string> examples = ReadmeColumn(ReadLines("README.md"), "### Formulas to try");
     ASSERT_GE(examples.size(), 5u);
     const auto man = ManExamples(ReadLines("data/morlaine.1"));
