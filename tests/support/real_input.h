@@ -48,6 +48,20 @@ public:
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
         XFlush(display_);
     }
+    // Unmaps and maps a window again, as a window manager hiding it would.
+    void Unmap(unsigned long window) {
+        XUnmapWindow(display_, window);
+        XFlush(display_);
+    }
+    void Map(unsigned long window) {
+        XMapWindow(display_, window);
+        XFlush(display_);
+    }
+    // Asks for the window to be minimised, then unmaps it as a window manager does.
+    void Iconify(unsigned long window) {
+        XIconifyWindow(display_, window, DefaultScreen(display_));
+        Unmap(window);
+    }
     // Waits until the server has handled everything sent.
     void Sync() { XSync(display_, False); }
     // Waits until the server has handled everything sent, then lets the program work for
