@@ -11,6 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+// Xlib's names that clash with the program's (the main window's Status()).
+#undef Status
+
 namespace morlaine::testing_support {
 
 class RealInput {
