@@ -3,6 +3,8 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 
+#include "platform/pointer.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -211,7 +213,7 @@ void TSetupGL::mousePressEvent(QMouseEvent *event) {
 void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
     if (OnMouseMove) {
         const QPoint pos = event->position().toPoint();
-        OnMouseMove(this, Qt::NoButton, event->modifiers(), pos.x(), pos.y());
+        OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), pos.x(), pos.y());
     }
 }
 

@@ -119,7 +119,7 @@ class TSetupGL : public QWidget {
 
 public:
     using TNotifyEvent = std::function<void(TSetupGL *sender)>;
-    // For OnMouseMove, button is Qt::NoButton (the buttons held are not reported).
+    // For OnMouseMove, button is the set of buttons held (Qt::NoButton for none).
     using TMouseEvent = std::function<void(TSetupGL *sender, Qt::MouseButton button,
                                            Qt::KeyboardModifiers shift, int x, int y)>;
 

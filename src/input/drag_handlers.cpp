@@ -56,6 +56,28 @@ void TDragHandlers::SettleWhenIdle(QWidget *window, bool view) {
     });
 }
 
+bool TDragHandlers::EndedByLostRelease(QWidget *window, bool buttonHeld) {
+    if (!PointerWarp.Active || PointerWarp.CaptureWnd != window) {
+        return false;
+    }
+    if (buttonHeld && platform::HoldsMouseCapture(window)) {
+        return false;
+    }
+    EndDrag();
+    return true;
+}
+
+void TDragHandlers::EndDrag() {
+    if (!PointerWarp.Active) {
+        return;
+    }
+    const bool field = Host.FieldOf(PointerWarp.CaptureWnd) != nullptr;
+    PointerWarp.Stop();
+    if (field) {
+        Host.ComputeSurface();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // View orbit and zoom
 
@@ -71,7 +93,10 @@ void TDragHandlers::SetupGLMouseDown(QWidget *view, Qt::MouseButton button) {
     BeginDrag(view);
 }
 
-void TDragHandlers::SetupGLMouseMove(QWidget *view) {
+void TDragHandlers::SetupGLMouseMove(QWidget *view, bool buttonHeld) {
+    if (EndedByLostRelease(view, buttonHeld)) {
+        return;
+    }
     int32_t dx = 0;
     int32_t dy = 0;
     if (!PointerWarp.GetDelta(dx, dy)) {
@@ -130,7 +155,10 @@ void TDragHandlers::EditMouseDown(QWidget *sender, Qt::MouseButton button) {
     BeginDrag(sender);
 }
 
-void TDragHandlers::EditMouseMove(QWidget *sender) {
+void TDragHandlers::EditMouseMove(QWidget *sender, bool buttonHeld) {
+    if (EndedByLostRelease(sender, buttonHeld)) {
+        return;
+    }
     const FieldRow *row = Host.FieldOf(sender);
     if (row != nullptr) {
         platform::DropQueuedPointerMoves(sender);

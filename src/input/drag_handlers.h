@@ -55,14 +55,23 @@ public:
     // Left drag turns (5 pixels a degree), right drag moves the eye (10 pixels a unit), a
     // middle drag only redraws. Every value is computed from the camera at button-down.
     void SetupGLMouseDown(QWidget *view, Qt::MouseButton button);
-    void SetupGLMouseMove(QWidget *view);
+    // buttonHeld: whether any button is held as the move arrives. A move with none held,
+    // or one that finds the capture taken from the view, ends a tracked drag as the
+    // button-up would (the release was lost: the window was hidden, or another window took
+    // the pointer).
+    void SetupGLMouseMove(QWidget *view, bool buttonHeld = true);
     void SetupGLMouseUp(Qt::MouseButton button);
 
     // The numeric fields' mouse events; sender is the field. Any of the three buttons
     // starts a drag from the value of the field's text (1.0 when the text is refused);
     // 1000 pixels up add the start value's magnitude (1 from a start of 0).
     void EditMouseDown(QWidget *sender, Qt::MouseButton button);
-    void EditMouseMove(QWidget *sender);
+    // buttonHeld and a lost capture as for the view.
+    void EditMouseMove(QWidget *sender, bool buttonHeld = true);
+
+    // Ends a tracked drag as its button-up would: a field's drag resamples once more. For
+    // a drag whose release will not come (the window hidden or deactivated).
+    void EndDrag();
     void EditMouseUp(Qt::MouseButton button);
 
     // Value of the field when the button went down on it, or 1.0 when its text was refused.
@@ -91,6 +100,8 @@ private:
     // has moved: a drag comes to rest at the pointer's position even when the window system
     // delivered no event for the last stretch of motion.
     void SettleWhenIdle(QWidget *window, bool view);
+    // True when the drag tracked for window has lost its release, and was ended.
+    bool EndedByLostRelease(QWidget *window, bool buttonHeld);
 
     PlotState &Plot;
     TMouseWarp &PointerWarp;

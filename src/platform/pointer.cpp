@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -61,6 +62,14 @@ void CaptureMouse(QWidget *widget) {
     if (widget != nullptr) {
         widget->grabMouse();
     }
+}
+
+Qt::MouseButton HeldButtons(const QMouseEvent *event) {
+    return static_cast<Qt::MouseButton>(event->buttons().toInt());
+}
+
+bool HoldsMouseCapture(const QWidget *widget) {
+    return widget != nullptr && QWidget::mouseGrabber() == widget;
 }
 
 void ReleaseMouseCapture() {

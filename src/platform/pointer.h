@@ -5,9 +5,12 @@
 // 0..width-1 / 0..height-1.
 #pragma once
 
+#include <Qt>
+
 #include <cstdint>
 #include <functional>
 
+class QMouseEvent;
 class QWidget;
 
 namespace morlaine::platform {
@@ -35,6 +38,13 @@ void InjectRefusedPointerWarps(bool refused);
 // Makes every pointer event go to the widget, wherever the pointer is, until released.
 // Takes the capture from any other widget that held it. Does nothing for a null widget.
 void CaptureMouse(QWidget *widget);
+
+// The buttons held as a mouse event arrives, as one value of the button type (a set of its
+// bits; Qt::NoButton when none).
+Qt::MouseButton HeldButtons(const QMouseEvent *event);
+
+// Whether the widget holds the capture now (another window or a popup may have taken it).
+bool HoldsMouseCapture(const QWidget *widget);
 
 // Releases the capture, whichever widget of the program holds it; nothing when none does.
 void ReleaseMouseCapture();

@@ -1,5 +1,7 @@
 #include "ui/labeled_edit.h"
 
+#include "platform/pointer.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +85,7 @@ void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
     QLineEdit::mouseMoveEvent(event);
     if (OnMouseMove) {
         const QPoint p = event->position().toPoint();
-        OnMouseMove(this, Qt::NoButton, event->modifiers(), p.x(), p.y());
+        OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), p.x(), p.y());
     }
 }
 

@@ -8,7 +8,8 @@
 //               window is deactivated, a menu or popup opens, or the focus is taken back);
 //   OnKeyPress  for Enter or Shift+Enter (key 13), before the field sees it; a key set to
 //               0 is swallowed;
-//   OnMouseDown, OnMouseMove, OnMouseUp with the button and the position in the field.
+//   OnMouseDown, OnMouseMove, OnMouseUp with the button and the position in the field; for
+//               OnMouseMove the button is the set of buttons held (Qt::NoButton for none).
 #pragma once
 
 #include <QLineEdit>

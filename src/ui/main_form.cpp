@@ -318,6 +318,9 @@ bool TMainForm::event(QEvent *event) {
     // Hints are shown as tooltips only; panel 0 belongs to the program's status texts.
     if (event->type() == QEvent::StatusTip)
         return true;
+    // A hidden or deactivated window gets no button release: a drag in progress ends here.
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)
+        drags_->EndDrag();
     return QMainWindow::event(event);
 }
 
@@ -399,9 +402,9 @@ void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
     drags_->SetupGLMouseDown(sender, button);
 }
-void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton /*button*/,
+void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->SetupGLMouseMove(sender);
+    drags_->SetupGLMouseMove(sender, button != Qt::NoButton);
 }
 void TMainForm::SetupGLMouseUp(TSetupGL * /*sender*/, Qt::MouseButton button,
                                Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
@@ -493,9 +496,9 @@ void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
     drags_->EditMouseDown(sender, button);
 }
-void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton /*button*/,
+void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->EditMouseMove(sender);
+    drags_->EditMouseMove(sender, button != Qt::NoButton);
 }
 void TMainForm::EditMouseUp(QWidget * /*sender*/, Qt::MouseButton button,
                             Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {

@@ -354,6 +354,45 @@ TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
     EXPECT_EQ(Plot->ViewRotZ, 25.0);
 }
 
+// The pointer moving on with no move reaching the handlers: the drag still comes to rest
+// at the pointer's position once the program is idle, and a release settles it too.
+TEST_F(ScrubTest, AnUnseenLastMoveIsSettledWhenIdle) {
+    Press(U());
+    FieldTravel("UEdit", -10);
+    PointerTo(400, 400); // the widget is not wired to the handlers: no move is handled
+    QTest::qWait(20);
+    EXPECT_EQ(U()->text(), "     5.500");
+    EXPECT_EQ(Plot->ParamU, 5.5);
+    const int resamples = Host.Count("ComputeSurface");
+    QTest::qWait(20); // at rest: nothing more
+    EXPECT_EQ(Host.Count("ComputeSurface"), resamples);
+}
+
+TEST_F(ScrubTest, TheReleaseSettlesAnUnseenLastMove) {
+    Plot->DynamicChange = false;
+    Press(U());
+    FieldTravel("UEdit", -10);
+    PointerTo(400, 300);
+    Drags.EditMouseUp(Qt::LeftButton);
+    EXPECT_EQ(U()->text(), "     6.000");
+    EXPECT_EQ(Plot->ParamU, 6.0);
+    EXPECT_EQ(Host.Count("ComputeSurface"), 1);
+}
+
+TEST_F(ScrubTest, AMoveWithNoButtonHeldEndsTheDragAsTheReleaseWould) {
+    Press(U());
+    FieldTravel("UEdit", -100);
+    const int resamples = Host.Count("ComputeSurface");
+    PointerTo(400, 300);
+    Drags.EditMouseMove(U(), false);
+    EXPECT_FALSE(Warp.Active);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(Plot->ParamU, 5.5);
+    EXPECT_EQ(Host.Count("ComputeSurface"), resamples + 1);
+    Drags.EditMouseMove(U(), false);
+    EXPECT_EQ(Plot->ParamU, 5.5);
+}
+
 TEST(FieldTableRows, NameEveryFieldOnce) {
     ASSERT_EQ(FieldTable.size(), std::size(ExpectedOf));
     for (const Expected &e : ExpectedOf) {

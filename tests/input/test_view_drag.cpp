@@ -60,6 +60,39 @@ TEST_F(ViewDragTest, MiddleDragRedrawsAndChangesNothing) {
     EXPECT_EQ(Host.Count("SetupCamera"), 2);
 }
 
+TEST_F(ViewDragTest, AnUnseenLastMoveIsSettledWhenIdleAndAtTheRelease) {
+    Press(Qt::LeftButton);
+    ViewTravel(50, 0);
+    PointerTo(400, 300); // no move reaches the handlers
+    QTest::qWait(20);
+    EXPECT_EQ(Plot->ViewRotZ, 25.0);
+    PointerTo(450, 300);
+    Drags.SetupGLMouseUp(Qt::LeftButton);
+    EXPECT_EQ(Plot->ViewRotZ, 15.0);
+    EXPECT_FALSE(Warp.Active);
+}
+
+TEST_F(ViewDragTest, ALostCaptureOrReleaseEndsTheDrag) {
+    Press(Qt::LeftButton);
+    ViewTravel(50, 0);
+    Window->grabMouse(); // another window takes the pointer
+    ASSERT_NE(QWidget::mouseGrabber(), View);
+    PointerTo(400, 300);
+    Drags.SetupGLMouseMove(View);
+    EXPECT_FALSE(Warp.Active);
+    EXPECT_EQ(Plot->ViewRotZ, 35.0);
+    Window->releaseMouse();
+
+    Press(Qt::LeftButton);
+    ViewTravel(50, 0);
+    EXPECT_EQ(Plot->ViewRotZ, 25.0);
+    Drags.SetupGLMouseMove(View, false); // the release was lost
+    EXPECT_FALSE(Warp.Active);
+    PointerTo(500, 300);
+    Drags.SetupGLMouseMove(View, false);
+    EXPECT_EQ(Plot->ViewRotZ, 25.0);
+}
+
 TEST_F(ViewDragTest, MovesWithoutADragDoNothing) {
     PointerTo(300, 300);
     Drags.SetupGLMouseMove(View);

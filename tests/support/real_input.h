@@ -11,6 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+// Xlib's names that clash with the program's (the main window's Status()).
+#undef Status
+
 namespace morlaine::testing_support {
 
 class RealInput {
@@ -47,6 +50,20 @@ public:
     void Release(unsigned button = 1) {
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
         XFlush(display_);
+    }
+    // Unmaps and maps a window again, as a window manager hiding it would.
+    void Unmap(unsigned long window) {
+        XUnmapWindow(display_, window);
+        XFlush(display_);
+    }
+    void Map(unsigned long window) {
+        XMapWindow(display_, window);
+        XFlush(display_);
+    }
+    // Asks for the window to be minimised, then unmaps it as a window manager does.
+    void Iconify(unsigned long window) {
+        XIconifyWindow(display_, window, DefaultScreen(display_));
+        Unmap(window);
     }
     // Waits until the server has handled everything sent.
     void Sync() { XSync(display_, False); }

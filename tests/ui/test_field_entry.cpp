@@ -34,6 +34,10 @@ const FieldCase kFieldCases[] = {
     {"count half to even up", "XnbrSegs", "11.5", Key::Enter, "        12", 12, true},
     {"negative z scale", "ZscaleEdit", "-2", Key::Enter, "     0.000", 0, true},
     {"real beyond double range", "XmaxEdit", "1e400", Key::Enter, "      +Inf", kInf, true},
+    // The program's own texts for infinities are left as they are, not refused.
+    {"own minus infinity left", "ZmaxEdit", "      -Inf", Key::Tab, "      -Inf", -kInf, true},
+    {"own plus infinity left", "AEdit", "      +Inf", Key::Enter, "      +Inf", kInf, true},
+    {"other spelling of infinity", "AEdit", "+Inf", Key::Tab, "     0.000", 0, false},
     {"ranges are not ordered", "XminEdit", "20", Key::Tab, "    20.000", 20, true},
     {"parameter kept whole", "UEdit", "3.14159", Key::Tab, "     3.142", 3.14159, true},
     {"leading blanks", "YmaxEdit", "   12.5", Key::Tab, "    12.500", 12.5, true},

@@ -148,5 +148,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecondPressTest,
                                     (p.param.OnView ? "OnTheView" : "OnAField");
                          });
 
+// A drag whose button release never reaches the program ends at the next sign of it: the
+// window hidden or minimised (the server drops the grab with the window), or the capture
+// taken by another window; hovering afterwards changes nothing.
+enum class Loss { Hidden, Minimised, GrabLost };
+struct LostRelease {
+    Loss How;
+    bool OnView;
+};
+
+class LostReleaseTest : public MainFormTest, public ::testing::WithParamInterface<LostRelease> {
+protected:
+    RealInput input;
+};
+
+TEST_P(LostReleaseTest, EndsTheDrag) {
+    ASSERT_TRUE(input.Ready());
+    const LostRelease c = GetParam();
+    QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
+    const QPoint start = target->mapToGlobal(target->rect().center());
+    const auto value = [&] { return c.OnView ? Plot().ViewRotZ : Plot().ParamU; };
+    input.MoveTo(start.x(), start.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Settle(50);
+    input.MoveTo(start.x() + (c.OnView ? 30 : 0), start.y() - (c.OnView ? 0 : 30));
+    input.Settle(100);
+    ASSERT_TRUE(form->Tracker().Active);
+    const unsigned long window = form->winId();
+    switch (c.How) {
+    case Loss::Hidden:
+        input.Unmap(window);
+        break;
+    case Loss::Minimised:
+        input.Iconify(window);
+        break;
+    case Loss::GrabLost:
+        form->Panel1()->grabMouse(); // another window takes the pointer
+        form->Panel1()->releaseMouse();
+        input.MoveTo(start.x() + (c.OnView ? 31 : 0), start.y() - (c.OnView ? 0 : 31));
+        break;
+    }
+    input.Settle(100);
+    input.Release(1);
+    input.Settle(100);
+    if (c.How != Loss::GrabLost) {
+        input.Map(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    input.Settle(100);
+    const double atLoss = value();
+    // Hovering with no button held, over the control and beyond it.
+    for (int i = 1; i <= 10; ++i) {
+        input.MoveTo(start.x() + (c.OnView ? 10 * i : 0), start.y() - (c.OnView ? 0 : 2 * i));
+        input.Settle(10);
+    }
+    input.Settle(100);
+    EXPECT_FALSE(form->Tracker().Active);
+    EXPECT_EQ(value(), atLoss);
+    EXPECT_NE(atLoss, c.OnView ? 45.0 : 5.0) << "the drag had moved the value";
+}
+
+std::string LostReleaseName(const ::testing::TestParamInfo<LostRelease> &info) {
+    const char *const how[] = {"Hidden", "Minimised", "GrabLost"};
+    return std::string(how[static_cast<int>(info.param.How)]) +
+           (info.param.OnView ? "OnTheView" : "OnAField");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostReleaseTest,
+    ::testing::Values(LostRelease{Loss::Hidden, true}, LostRelease{Loss::Hidden, false},
+                      LostRelease{Loss::Minimised, true}, LostRelease{Loss::Minimised, false},
+                      LostRelease{Loss::GrabLost, true}, LostRelease{Loss::GrabLost, false}),
+    LostReleaseName);
+
 } // namespace
 } // namespace morlaine::testing_support

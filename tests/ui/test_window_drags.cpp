@@ -1,6 +1,7 @@
 // Drags in the real window: the view's and the fields' mouse events reach the drag
 // handlers, which read the real pointer through the tracker.
 #include "main_form_fixture.h"
+#include "support/real_input.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -112,8 +113,13 @@ protected:
     static void LongDrag(QWidget *widget, int dx, int dy) {
         const QPoint local = widget->rect().center();
         const QPoint global = widget->mapToGlobal(local);
+        // The button is held at the X server (real input), as the motion that follows is
+        // real: a move that arrives with no button held would end the drag.
+        RealInput input;
         QCursor::setPos(global);
-        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, local);
+        input.Settle(50);
+        input.Press(1);
+        input.Settle(50);
         constexpr int Steps = 1000;
         for (int k = 1; k <= Steps; ++k) {
             const int wobble = (k % 40 < 20 ? k % 20 : 20 - k % 20) * 3;
@@ -122,10 +128,9 @@ protected:
                 QApplication::processEvents();
         }
         QCursor::setPos(global + QPoint(dx, dy));
-        QTest::mouseMove(widget, local + QPoint(dx, dy));
-        QApplication::processEvents();
-        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, local + QPoint(dx, dy));
-        QApplication::processEvents();
+        input.Settle(100);
+        input.Release(1);
+        input.Settle(100);
     }
 };
 
