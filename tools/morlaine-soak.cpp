@@ -1088,26 +1088,38 @@ int main(int argc, char **argv) {
         }
     }
 
-    // Memory: after the first quarter of the run (warm-up), the rest is cut in three; the
-    // resident set keeps growing when the peak of each third exceeds the one before by a
-    // quarter of the limit and the last by the first by the whole limit. One step (the
-    // first frame of a 1023 x 1023 grid, say) raises one boundary only; a leak raises both.
+    // Memory: after the first quarter of the run (warm-up), the rest is cut in three. The
+    // resident set keeps growing when the peak of the last third exceeds the first's by
+    // the limit and it still grows inside the last third (its last quarter above its
+    // first by a quarter of the limit). A step, such as the first frames of a 1023 x 1023
+    // grid, raises the peaks once and then stays; a leak goes on to the end.
     if (finding.empty() && rss.size() >= 12) {
         const double t0s = rss.back().first / 4, span = (rss.back().first - t0s) / 3;
         double peak[3] = {0, 0, 0};
+        std::vector<double> last;
         for (auto [t, mb] : rss)
             if (t >= t0s) {
                 const int k = std::min(2, static_cast<int>((t - t0s) / span));
                 peak[k] = std::max(peak[k], mb);
+                if (k == 2)
+                    last.push_back(mb);
             }
+        double rise = 0;
+        if (last.size() >= 4) {
+            const size_t q = last.size() / 4;
+            double head = 0, tail = 0;
+            for (size_t i = 0; i < q; ++i)
+                head += last[i], tail += last[last.size() - 1 - i];
+            rise = (tail - head) / static_cast<double>(q);
+        }
         const double limit = opt.RssGrowthMb;
-        std::printf("morlaine-soak: resident set peaks after warm-up %.1f, %.1f, %.1f MiB\n",
-                    peak[0], peak[1], peak[2]);
-        if (peak[1] > peak[0] + limit / 4 && peak[2] > peak[1] + limit / 4 &&
-            peak[2] > peak[0] + limit)
+        std::printf("morlaine-soak: resident set peaks after warm-up %.1f, %.1f, %.1f MiB; "
+                    "%+.1f MiB across the last third\n",
+                    peak[0], peak[1], peak[2], rise);
+        if (peak[2] > peak[0] + limit && rise > limit / 4)
             fail("memory keeps growing: resident set peaks " + std::to_string(int(peak[0])) + ", " +
                  std::to_string(int(peak[1])) + ", " + std::to_string(int(peak[2])) +
-                 " MiB in the three parts after warm-up");
+                 " MiB in the three parts after warm-up, still rising at the end");
     }
 
     // The end: closing the main window ends the program with code 0, with no sanitizer
