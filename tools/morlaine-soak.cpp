@@ -824,6 +824,13 @@ struct Program {
         const int err = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0)
             return false;
+        // The argument list is made before the fork: the child only calls what is safe
+        // between fork and exec.
+        std::vector<char *> args;
+        args.reserve(argv.size() + 1);
+        for (const std::string &s : argv)
+            args.push_back(const_cast<char *>(s.c_str()));
+        args.push_back(nullptr);
         Pid = fork();
         if (Pid < 0)
             return false;
@@ -832,10 +839,6 @@ struct Program {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(err, 1);
             dup2(err, 2);
-            std::vector<char *> args;
-            for (const std::string &s : argv)
-                args.push_back(const_cast<char *>(s.c_str()));
-            args.push_back(nullptr);
             execvp(args[0], args.data());
             std::perror("exec");
             _exit(127);
