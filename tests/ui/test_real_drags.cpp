@@ -30,7 +30,9 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
            std::to_string(info.param.PauseMs) + "ms";
 }
 
-class RealDragTest : public MainFormTest, public ::testing::WithParamInterface<Pace> {
+// The shown window with real input; no button is left held after a test.
+template <class Param>
+class RealInputTest : public MainFormTest, public ::testing::WithParamInterface<Param> {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
@@ -41,7 +43,11 @@ protected:
         input.Settle(50);
         MainFormTest::TearDown();
     }
+    RealInput input;
+};
 
+class RealDragTest : public RealInputTest<Pace> {
+protected:
     // Presses on the widget's centre, travels 100 pixels along (ux, uy) at the given pace,
     // then rests a moment with the button held.
     void DragAtPace(QWidget *widget, int ux, int uy, const Pace &pace) {
@@ -69,8 +75,6 @@ protected:
         hand.join();
         input.Settle(400); // at rest, button still held
     }
-
-    RealInput input;
 };
 
 TEST_P(RealDragTest, AFieldRestsAtTheValueOfTheWholeTravel) {
@@ -227,19 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A press on selected text and a move: a field drags its value, and neither a field nor
 // the formula box starts the toolkit's own drag of the text (a second such drag while one
 // runs is refused with a warning, and the first takes the pointer from the program).
-class TextDragTest : public MainFormTest, public ::testing::WithParamInterface<const char *> {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready()) << "no XTest on this display";
-    }
-    void TearDown() override {
-        input.Release(1);
-        input.Settle(50);
-        MainFormTest::TearDown();
-    }
-    RealInput input;
-};
+using TextDragTest = RealInputTest<const char *>;
 
 TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
     const bool formula = std::string(GetParam()) == "Formula";
