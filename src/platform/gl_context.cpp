@@ -1,5 +1,6 @@
 #include "platform/gl_context.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QStringList>
 #include <QWidget>
@@ -124,7 +125,14 @@ bool GLViewContext::ChoosePixelFormat(QWidget *widget, const GLFormatRequest &re
     WarningCollector warnings;
     widget_ = widget;
     format_ = SurfaceFormatFor(request);
-    // A native window of its own: the context draws straight into it.
+    // A native window of its own: the context draws straight into it. Only the view's: by
+    // default the toolkit makes the view's siblings native as well (the toolbar, the panel),
+    // and those, made without the view's restraint, make their ancestors native, whose
+    // siblings follow (the status bar, the menu bar): each a window of the server's with its
+    // own exposes and resizes. The application switch stops the siblings, the widget's own
+    // the ancestors; both are read when the attribute is set and when the window is made.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
     widget->setAttribute(Qt::WA_NativeWindow);
     window_ = widget->windowHandle();
     if (Fails(GLSetupStep::ChoosePixelFormat) || !window_) {
@@ -161,7 +169,8 @@ bool GLViewContext::SetPixelFormat(QString *error) {
         if (shown)
             widget_->show();
     } else if (!window_->handle()) {
-        // Creates the view's native window, and its form's, with the format.
+        // Creates the view's native window with the format (and its form's, which every
+        // native child needs under it).
         widget_->winId();
     }
     if (!window_->handle() || !window_->supportsOpenGL()) {

@@ -2,6 +2,7 @@
 #include "ui/labeled_edit.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,6 +86,20 @@ void TFormulaBox::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TFormulaBox::mousePressEvent(QMouseEvent *event) {
+    // The toolkit would start a drag of the text from a press on the selection; that drag
+    // takes the pointer and runs a loop of its own, in which a second such press is refused
+    // with a warning. Without a selection the press places the caret and starts selecting,
+    // as it does outside one; Shift still extends the selection.
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
+        textCursor().hasSelection()) {
+        QTextCursor cursor = textCursor();
+        cursor.clearSelection();
+        setTextCursor(cursor);
+    }
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 } // namespace morlaine

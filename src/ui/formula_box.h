@@ -2,7 +2,8 @@
 // whatever way they come in (typed, pasted, dropped), and Enter never inserts a line
 // break: Enter and Shift+Enter go to the owner's key handler (key 13), which moves the
 // focus; a key left at 13 by the handler is swallowed all the same. Line breaks that come
-// in by pasting stay in the text.
+// in by pasting stay in the text. Its text is never dragged out: a press on selected text
+// places the caret there like a press anywhere else.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@ public:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void TrimToMaxLength();

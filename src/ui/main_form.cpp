@@ -13,6 +13,8 @@
 #include "ui/status_line.h"
 #include "ui_main_form.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <string>
@@ -28,6 +31,43 @@
 namespace morlaine {
 
 namespace {
+
+// The toolkit announces a focus move to assistive technology after making it. When an exit
+// is refused inside that move, the control taking the focus back is announced first, and
+// then the toolkit still announces the control the move was heading for, which never got
+// the focus. Armed by the refusal until the event loop runs again, this drops that one
+// announcement: a focus event naming a control other than the one holding the focus.
+class StaleFocusFilter {
+public:
+    static void Arm() {
+        if (armed_)
+            return;
+        armed_ = true;
+        previous_ = QAccessible::installUpdateHandler(&Handle);
+        QTimer::singleShot(0, &Disarm);
+    }
+
+private:
+    static void Disarm() {
+        if (!armed_)
+            return;
+        armed_ = false;
+        QAccessible::installUpdateHandler(previous_);
+    }
+    static void Handle(QAccessibleEvent *event) {
+        if (event->type() == QAccessible::Focus && event->object() != nullptr &&
+            event->object()->isWidgetType() && event->object() != QApplication::focusWidget()) {
+            Disarm();
+            return;
+        }
+        // Everything else goes on as if the filter were not there.
+        QAccessible::installUpdateHandler(previous_);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&Handle);
+    }
+    static inline bool armed_ = false;
+    static inline QAccessible::UpdateHandler previous_ = nullptr;
+};
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -417,6 +457,8 @@ void TMainForm::TakeFocusBack(QWidget *control) {
     returningFocus_ = true;
     control->setFocus(Qt::OtherFocusReason);
     returningFocus_ = false;
+    if (QAccessible::isActive() && QApplication::focusWidget() == control)
+        StaleFocusFilter::Arm();
 }
 
 void TMainForm::FormulaExit(QWidget * /*sender*/) {

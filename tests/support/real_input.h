@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <vector>
+
 // Xlib's names that clash with the program's (the main window's Status()).
 #undef Status
 
@@ -64,6 +66,19 @@ public:
     void Iconify(unsigned long window) {
         XIconifyWindow(display_, window, DefaultScreen(display_));
         Unmap(window);
+    }
+    // The windows the server holds directly under a window, bottom to top.
+    std::vector<unsigned long> Children(unsigned long window) {
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        std::vector<unsigned long> result;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0 &&
+            children != nullptr) {
+            result.assign(children, children + count);
+            XFree(children);
+        }
+        return result;
     }
     // Waits until the server has handled everything sent.
     void Sync() { XSync(display_, False); }

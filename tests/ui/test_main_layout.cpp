@@ -1,6 +1,7 @@
 // The main window as stored: every control by name, kind, place, caption, hint, tab order
 // and initial state; the state right after start-up; fonts; accessible names.
 #include "main_form_fixture.h"
+#include "support/real_input.h"
 
 #include <QAccessible>
 #include <QFontInfo>
@@ -188,6 +189,32 @@ TEST_F(MainLayout, MenuStatusBarAndWindow) {
     QApplication::sendEvent(form.get(), &tip);
     EXPECT_TRUE(status->Panel(0)->isVisible());
     EXPECT_EQ(Str(status->currentMessage()), "");
+}
+
+// The view draws into a native window of its own; every other control is drawn by the
+// toolkit into the main window's, so the server holds one child window under the main
+// window and resizing or exposing it sends no traffic to the other controls.
+TEST_F(MainLayout, OnlyTheViewHasANativeWindow) {
+    QWidget *view = form->SetupGL();
+    ASSERT_NE(view->internalWinId(), 0U);
+    const char *const others[] = {"ClientArea", "SpeedBar", "Panel1", "StatusLine",
+                                  "MainMenu",   "Formula",  "UEdit"};
+    for (const char *name : others) {
+        auto *widget = form->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_NativeWindow)) << name;
+        EXPECT_EQ(widget->internalWinId(), 0U) << name;
+    }
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (widget != view && !widget->isWindow()) {
+            EXPECT_EQ(widget->internalWinId(), 0U) << Str(widget->objectName());
+        }
+    }
+
+    RealInput server;
+    ASSERT_TRUE(server.Ready());
+    server.Sync();
+    EXPECT_EQ(server.Children(form->winId()), std::vector<unsigned long>{view->internalWinId()});
 }
 
 TEST_F(MainLayout, StartUpState) {

@@ -4,6 +4,8 @@
 #include "support/real_input.h"
 
 #include <QCursor>
+#include <QDrag>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +30,9 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
            std::to_string(info.param.PauseMs) + "ms";
 }
 
-class RealDragTest : public MainFormTest, public ::testing::WithParamInterface<Pace> {
+// The shown window with real input; no button is left held after a test.
+template <class Param>
+class RealInputTest : public MainFormTest, public ::testing::WithParamInterface<Param> {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
@@ -39,7 +43,11 @@ protected:
         input.Settle(50);
         MainFormTest::TearDown();
     }
+    RealInput input;
+};
 
+class RealDragTest : public RealInputTest<Pace> {
+protected:
     // Presses on the widget's centre, travels 100 pixels along (ux, uy) at the given pace,
     // then rests a moment with the button held.
     void DragAtPace(QWidget *widget, int ux, int uy, const Pace &pace) {
@@ -67,8 +75,6 @@ protected:
         hand.join();
         input.Settle(400); // at rest, button still held
     }
-
-    RealInput input;
 };
 
 TEST_P(RealDragTest, AFieldRestsAtTheValueOfTheWholeTravel) {
@@ -221,6 +227,73 @@ INSTANTIATE_TEST_SUITE_P(
                       LostRelease{Loss::Minimised, true}, LostRelease{Loss::Minimised, false},
                       LostRelease{Loss::GrabLost, true}, LostRelease{Loss::GrabLost, false}),
     LostReleaseName);
+
+// A press on selected text and a move: a field drags its value, and neither a field nor
+// the formula box starts the toolkit's own drag of the text (a second such drag while one
+// runs is refused with a warning, and the first takes the pointer from the program).
+using TextDragTest = RealInputTest<const char *>;
+
+TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
+    const bool formula = std::string(GetParam()) == "Formula";
+    QWidget *control = formula ? static_cast<QWidget *>(Formula()) : Field(GetParam());
+    const QString formulaBefore = Formula()->toPlainText();
+    QPoint start;
+    if (formula) {
+        Focus(Formula());
+        Formula()->selectAll();
+        QTextCursor at = Formula()->textCursor();
+        at.setPosition(5);
+        start = Formula()->viewport()->mapToGlobal(Formula()->cursorRect(at).center());
+    } else {
+        auto *field = static_cast<QLineEdit *>(control);
+        Focus(field);
+        field->selectAll();
+        start = field->mapToGlobal(field->rect().center());
+    }
+    ASSERT_TRUE(formula ? Formula()->textCursor().hasSelection()
+                        : static_cast<QLineEdit *>(control)->hasSelectedText());
+
+    // A drag of the toolkit's runs a loop of its own until the button is released, so the
+    // hand works from a thread and a timer looks for the drag from inside that loop.
+    bool textDrag = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            textDrag = textDrag || widget->findChild<QDrag *>() != nullptr;
+    });
+    watch.start(5);
+    input.MoveTo(start.x(), start.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Settle(50);
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        RealInput own;
+        for (int i = 1; i <= 8; ++i) {
+            own.MoveTo(start.x() + 3 * i, start.y() - 5 * i);
+            own.Sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        own.Release(1);
+        own.Sync();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(1);
+    hand.join();
+    input.Settle(200);
+    watch.stop();
+
+    EXPECT_FALSE(textDrag);
+    EXPECT_EQ(Str(Formula()->toPlainText()), Str(formulaBefore));
+    if (!formula) {
+        EXPECT_EQ(Str(static_cast<QLineEdit *>(control)->text()), "     5.200"); // 40 px up
+        EXPECT_EQ(Plot().ParamU, 5.2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TextDragTest, ::testing::Values("Formula", "UEdit"));
 
 } // namespace
 } // namespace morlaine::testing_support
