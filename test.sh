@@ -24,10 +24,7 @@ else
 fi
 
 echo "== clang-tidy on the project's sources (.clang-tidy)"
-# The engine, the plot model, their tests, tools and benchmarks (the window's folders are
-# to join once checked clean).
-mapfile -t tidy_sources < <(find src/engine src/plot tools bench tests/engine tests/fast \
-  tests/plot -name '*.cpp' | sort)
+mapfile -t tidy_sources < <(find src tools bench tests -name '*.cpp' -not -path 'tests/fuzz/*' | sort)
 run-clang-tidy-14 -p build/release -quiet -j "$jobs" "${tidy_sources[@]/#/$PWD/}" >build/release/clang-tidy.log 2>&1 ||
   { grep -E 'error:|warning:' build/release/clang-tidy.log; exit 1; }
 

@@ -110,7 +110,8 @@ TEST_F(LongDragTest, ViewDragFinishesAndLeavesTheTrackerIdle) {
     QTest::mousePress(View, Qt::LeftButton, {}, QPoint(100, 100));
     ASSERT_TRUE(Warp.Active);
     Wiggle(start.x(), start.y());
-    const double expectedRotZ = 45.0 - (MoveCount / 10) / 5.0;
+    const int travel = MoveCount / 10; // pixels the wiggle ends from its start
+    const double expectedRotZ = 45.0 - travel / 5.0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return Plot->ViewRotZ == expectedRotZ; }));
     EXPECT_EQ(Plot->ViewRotX, 60.0);
     const int frames = Host.Count("Redraw");

@@ -1,4 +1,4 @@
-// The view on a screen scaled by 2 (run with QT_SCALE_FACTOR=2): the viewport is in device
+// The view on a screen scaled by 2: the viewport is in device
 // pixels, so the surface fills the whole view and not its lower-left quarter; a change of
 // screen, which changes the device pixel ratio without a resize, sets the viewport again.
 #include "engine/eval.h"
@@ -14,9 +14,13 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace morlaine {
 namespace {
+
+// The scale is read when the application starts: set it before main makes it.
+const bool ScaledByTwo = setenv("QT_SCALE_FACTOR", "2", 1) == 0;
 
 std::array<GLint, 4> Viewport(TSetupGL *view) {
     view->Redraw(); // leaves the view's context current
@@ -38,7 +42,8 @@ QRect PictureBounds(const QImage &image) {
 class HiDpiView : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray("2")) << "run with QT_SCALE_FACTOR=2";
+        ASSERT_TRUE(ScaledByTwo);
+        ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray("2"));
         StartEngine();
         form = std::make_unique<TMainForm>();
         form->resize(600, 450);

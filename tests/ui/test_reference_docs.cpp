@@ -56,7 +56,7 @@ std::vector<std::string> ReadmeColumn(const std::vector<std::string> &lines,
     std::vector<std::string> cells;
     bool inside = false;
     for (const std::string &line : lines) {
-        if (line.rfind("#", 0) == 0) {
+        if (line.rfind('#', 0) == 0) {
             inside = line == heading;
             continue;
         }
@@ -149,10 +149,9 @@ TEST(ReferenceDocs, AboutCardListsEveryOperatorAndFunction) {
             section = &operators;
         } else if (line.empty()) {
             continue;
-        } else if (line.back() == ':' && line.find(' ') != std::string::npos) {
+        } else if (line == "Functions:" ||
+                   (line.back() == ':' && line.find(' ') != std::string::npos)) {
             section = &functions; // "Functions:" and the two headings of named families
-        } else if (line == "Functions:") {
-            section = &functions;
         } else if (section == &operators) {
             operators.insert(Trim(line.substr(0, 2))); // operator in the first two columns
         } else if (section == &functions) {
@@ -179,9 +178,11 @@ TEST(ReferenceDocs, ReadmeBindingLevelsAreTheCompilers) {
     ASSERT_EQ(level.size(), 14u);
     for (const auto &[p, lp] : level) {
         for (const auto &[q, lq] : level) {
-            SCOPED_TRACE("x" + p + "y" + q + "z");
+            std::string formula = "x";
+            formula.append(p).append("y").append(q).append("z");
+            SCOPED_TRACE(formula);
             Code code;
-            CompileFormula("x" + p + "y" + q + "z", code);
+            CompileFormula(formula, code);
             ASSERT_EQ(Engine.EvalStatus, StatusOk);
             ASSERT_EQ(code.Count, 5);
             // Left grouping: x y p z q; right grouping: x y z q p.
