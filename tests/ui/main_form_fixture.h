@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/eval.h"
-#include "glview/setup_gl.h"
 #include "fields/field_table.h"
+#include "glview/setup_gl.h"
 #include "ui/formula_box.h"
 #include "ui/labeled_edit.h"
 #include "ui/main_form.h"
@@ -12,10 +12,12 @@
 #include "ui/status_line.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,6 +38,25 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override { form.reset(); }
+
+    // Presses a button on a widget with the real pointer over the press point, moves the
+    // real pointer by (dx, dy) and delivers the move, then releases. The events enter at
+    // the window, as the window system's do, so that the toolkit's own handling of each
+    // button (context menus, for one) takes part.
+    static void Drag(QWidget *widget, Qt::MouseButton button, int dx, int dy) {
+        QWindow *window = widget->window()->windowHandle();
+        const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        const QPoint by(dx, dy);
+        QCursor::setPos(global);
+        QTest::mousePress(window, button, Qt::NoModifier, local);
+        QApplication::processEvents();
+        QCursor::setPos(global + by);
+        QTest::mouseMove(window, local + by);
+        QApplication::processEvents();
+        QTest::mouseRelease(window, button, Qt::NoModifier, local + by);
+        QApplication::processEvents();
+    }
 
     TLabeledEdit *Field(const char *name) const {
         TLabeledEdit *field = form->Field(name);

@@ -16,46 +16,21 @@ namespace {
 
 using platform::GLSetupStep;
 
-class GLFailureWindow : public ::testing::TestWithParam<GLSetupStep> {
+class GLFailureWindow : public MainFormTest, public ::testing::WithParamInterface<GLSetupStep> {
 protected:
     void SetUp() override {
         platform::SetErrorBoxHook(
             [this](const QString &caption, const QString &) { captions.push_back(caption); });
         platform::InjectGLSetupFailure(GetParam());
-        StartEngine();
-        form = std::make_unique<TMainForm>();
-        form->resize(1000, 700);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QApplication::processEvents();
+        MainFormTest::SetUp();
     }
     void TearDown() override {
-        form.reset();
+        MainFormTest::TearDown();
         platform::InjectGLSetupFailure(std::nullopt);
         platform::SetErrorBoxHook({});
     }
 
-    // A press, a move of (dx, dy) with the real pointer following, and a release, entering
-    // at the window as the window system's events do.
-    static void Drag(QWidget *widget, Qt::MouseButton button, int dx, int dy) {
-        QWindow *window = widget->window()->windowHandle();
-        const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
-        const QPoint global = widget->mapToGlobal(widget->rect().center());
-        const QPoint by(dx, dy);
-        QCursor::setPos(global);
-        QTest::mousePress(window, button, Qt::NoModifier, local);
-        QApplication::processEvents();
-        QCursor::setPos(global + by);
-        QTest::mouseMove(window, local + by);
-        QApplication::processEvents();
-        QTest::mouseRelease(window, button, Qt::NoModifier, local + by);
-        QApplication::processEvents();
-    }
-
     std::vector<QString> captions;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_P(GLFailureWindow, OneBoxThenToolbarFieldAndViewDragsRunWithoutAContext) {

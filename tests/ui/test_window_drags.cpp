@@ -10,27 +10,7 @@
 namespace morlaine::testing_support {
 namespace {
 
-class WindowDragTest : public MainFormTest {
-protected:
-    // Presses a button on a widget with the real pointer over the press point, moves the
-    // real pointer by (dx, dy) and delivers the move, then releases. The events enter at
-    // the window, as the window system's do, so that the toolkit's own handling of each
-    // button (context menus, for one) takes part.
-    static void Drag(QWidget *widget, Qt::MouseButton button, int dx, int dy) {
-        QWindow *window = widget->window()->windowHandle();
-        const QPoint local = widget->mapTo(widget->window(), widget->rect().center());
-        const QPoint global = widget->mapToGlobal(widget->rect().center());
-        const QPoint by(dx, dy);
-        QCursor::setPos(global);
-        QTest::mousePress(window, button, Qt::NoModifier, local);
-        QApplication::processEvents();
-        QCursor::setPos(global + by);
-        QTest::mouseMove(window, local + by);
-        QApplication::processEvents();
-        QTest::mouseRelease(window, button, Qt::NoModifier, local + by);
-        QApplication::processEvents();
-    }
-};
+using WindowDragTest = MainFormTest;
 
 TEST_F(WindowDragTest, LeftDragOnTheViewTurnsThePlotWithoutResampling) {
     const int runs = form->SampleRuns();
