@@ -120,7 +120,8 @@ template <typename Move> void RunMoves(benchmark::State &state, Move move) {
 void BM_FieldDragMove(benchmark::State &state) {
     Rig rig(static_cast<int>(state.range(0)));
     QCursor::setPos(400, 300);
-    rig.Drags.EditMouseDown(rig.Field, Qt::LeftButton);
+    const QPoint at = rig.Field->mapFromGlobal(QCursor::pos());
+    rig.Drags.EditMouseDown(rig.Field, Qt::LeftButton, at.x(), at.y());
     RunMoves(state, [&] { rig.Drags.EditMouseMove(rig.Field); });
     rig.Drags.EditMouseUp(Qt::LeftButton);
 }
@@ -129,7 +130,8 @@ BENCHMARK(BM_FieldDragMove)->Arg(100)->Arg(MaxSegs)->Unit(benchmark::kMillisecon
 void BM_ViewDragMove(benchmark::State &state) {
     Rig rig(static_cast<int>(state.range(0)));
     QCursor::setPos(400, 300);
-    rig.Drags.SetupGLMouseDown(rig.View, Qt::LeftButton);
+    const QPoint at = rig.View->mapFromGlobal(QCursor::pos());
+    rig.Drags.SetupGLMouseDown(rig.View, Qt::LeftButton, at.x(), at.y());
     RunMoves(state, [&] { rig.Drags.SetupGLMouseMove(rig.View); });
     rig.Drags.SetupGLMouseUp(Qt::LeftButton);
 }

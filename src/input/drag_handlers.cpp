@@ -23,37 +23,26 @@ bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
     }
 }
 
-void TDragHandlers::BeginDrag(QWidget *window) {
+void TDragHandlers::BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, int x,
+                             int y) {
     Last = {};
-    PointerWarp.Start(window);
-}
-
-bool TDragHandlers::PointerMovedSinceHandled() {
-    int32_t dx = 0;
-    int32_t dy = 0;
-    if (!PointerWarp.GetDelta(dx, dy)) {
-        return false;
-    }
-    return Last.Any ? (dx != Last.Dx || dy != Last.Dy) : (dx != 0 || dy != 0);
-}
-
-void TDragHandlers::SettleWhenIdle(QWidget *window, bool view) {
-    if (SettlePending) {
+    TMouseWarp::Point from;
+    if (!platform::ScreenPositionOf(window, x, y, from.X, from.Y)) {
+        // No screen to count on: like a pointer that cannot be read, no drag starts.
+        PointerWarp.Stop();
+        Kind = DragKind::None;
+        Row = nullptr;
         return;
     }
-    SettlePending = true;
-    platform::WhenIdle(window, [this, window, view] {
-        SettlePending = false;
-        if (!PointerWarp.Active || PointerWarp.CaptureWnd != window ||
-            !PointerMovedSinceHandled()) {
-            return;
-        }
-        if (view) {
-            SetupGLMouseMove(window);
-        } else {
-            EditMouseMove(window);
-        }
-    });
+    Kind = kind;
+    Row = row;
+    PointerWarp.Start(window, from);
+}
+
+const FieldRow *TDragHandlers::FieldDraggedBy(const QWidget *window) const {
+    return PointerWarp.Active && Kind == DragKind::Field && PointerWarp.CaptureWnd == window
+               ? Row
+               : nullptr;
 }
 
 bool TDragHandlers::EndedByLostRelease(QWidget *window, bool buttonHeld) {
@@ -71,8 +60,10 @@ void TDragHandlers::EndDrag() {
     if (!PointerWarp.Active) {
         return;
     }
-    const bool field = Host.FieldOf(PointerWarp.CaptureWnd) != nullptr;
+    const bool field = Kind == DragKind::Field;
     PointerWarp.Stop();
+    Kind = DragKind::None;
+    Row = nullptr;
     if (field) {
         Host.ComputeSurface();
     }
@@ -81,7 +72,7 @@ void TDragHandlers::EndDrag() {
 // ---------------------------------------------------------------------------------------
 // View orbit and zoom
 
-void TDragHandlers::SetupGLMouseDown(QWidget *view, Qt::MouseButton button) {
+void TDragHandlers::SetupGLMouseDown(QWidget *view, Qt::MouseButton button, int x, int y) {
     uint8_t dragButton = 0;
     if (!DragButtonOf(button, dragButton)) {
         return;
@@ -90,11 +81,14 @@ void TDragHandlers::SetupGLMouseDown(QWidget *view, Qt::MouseButton button) {
     Plot.PressViewRotZ = Plot.ViewRotZ;
     Plot.PressViewRotX = Plot.ViewRotX;
     Plot.PressViewDist = Plot.ViewDist;
-    BeginDrag(view);
+    BeginDrag(view, DragKind::View, nullptr, x, y);
 }
 
 void TDragHandlers::SetupGLMouseMove(QWidget *view, bool buttonHeld) {
     if (EndedByLostRelease(view, buttonHeld)) {
+        return;
+    }
+    if (!PointerWarp.Active || Kind != DragKind::View || PointerWarp.CaptureWnd != view) {
         return;
     }
     int32_t dx = 0;
@@ -124,26 +118,19 @@ void TDragHandlers::SetupGLMouseMove(QWidget *view, bool buttonHeld) {
     }
     Host.SetupCamera();
     Host.Redraw();
-    SettleWhenIdle(view, true);
 }
 
 void TDragHandlers::SetupGLMouseUp(Qt::MouseButton button) {
     uint8_t dragButton = 0;
-    if (!DragButtonOf(button, dragButton)) {
-        return;
+    if (DragButtonOf(button, dragButton)) {
+        EndDrag();
     }
-    // The release settles the view where the pointer is, should a move have gone unseen.
-    QWidget *view = PointerWarp.CaptureWnd;
-    if (Host.FieldOf(view) == nullptr && PointerMovedSinceHandled()) {
-        SetupGLMouseMove(view);
-    }
-    PointerWarp.Stop();
 }
 
 // ---------------------------------------------------------------------------------------
 // Value scrubbing
 
-void TDragHandlers::EditMouseDown(QWidget *sender, Qt::MouseButton button) {
+void TDragHandlers::EditMouseDown(QWidget *sender, Qt::MouseButton button, int x, int y) {
     uint8_t dragButton = 0;
     const FieldRow *row = Host.FieldOf(sender);
     if (!DragButtonOf(button, dragButton) || row == nullptr) {
@@ -152,16 +139,19 @@ void TDragHandlers::EditMouseDown(QWidget *sender, Qt::MouseButton button) {
     Plot.ScrubIsCount = row->Kind == FieldKind::Count;
     double start = 0.0;
     ScrubStartValue = ReadNumber(Host.FieldText(sender), start) ? start : 1.0;
-    BeginDrag(sender);
+    BeginDrag(sender, DragKind::Field, row, x, y);
 }
 
 void TDragHandlers::EditMouseMove(QWidget *sender, bool buttonHeld) {
     if (EndedByLostRelease(sender, buttonHeld)) {
         return;
     }
-    const FieldRow *row = Host.FieldOf(sender);
-    if (row != nullptr) {
+    if (Host.FieldOf(sender) != nullptr) {
         platform::DropQueuedPointerMoves(sender);
+    }
+    const FieldRow *row = FieldDraggedBy(sender);
+    if (row == nullptr) {
+        return;
     }
     // A start of zero or not a number steps by 1.
     const double start = ScrubStartValue;
@@ -169,7 +159,7 @@ void TDragHandlers::EditMouseMove(QWidget *sender, bool buttonHeld) {
 
     int32_t dx = 0;
     int32_t dy = 0;
-    if (!PointerWarp.GetDelta(dx, dy) || row == nullptr) {
+    if (!PointerWarp.GetDelta(dx, dy)) {
         return;
     }
     // A move that finds the pointer where the last handled one did is stale. A sideways
@@ -194,21 +184,13 @@ void TDragHandlers::EditMouseMove(QWidget *sender, bool buttonHeld) {
         Host.RepaintField(sender);
         Host.ComputeSurface();
     }
-    SettleWhenIdle(sender, false);
 }
 
 void TDragHandlers::EditMouseUp(Qt::MouseButton button) {
     uint8_t dragButton = 0;
-    if (!DragButtonOf(button, dragButton)) {
-        return;
+    if (DragButtonOf(button, dragButton)) {
+        EndDrag();
     }
-    // The release settles the value where the pointer is, should a move have gone unseen.
-    QWidget *field = PointerWarp.CaptureWnd;
-    if (Host.FieldOf(field) != nullptr && PointerMovedSinceHandled()) {
-        EditMouseMove(field);
-    }
-    PointerWarp.Stop();
-    Host.ComputeSurface();
 }
 
 } // namespace morlaine

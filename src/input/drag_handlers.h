@@ -49,30 +49,41 @@ public:
     TDragHandlers(PlotState &plot, TMouseWarp &pointerWarp, TDragHost &host)
         : Plot(plot), PointerWarp(pointerWarp), Host(host) {}
 
-    // Buttons other than left, right and middle are ignored by the down and up handlers.
+    // What the drag being tracked changes; None between drags.
+    enum class DragKind : uint8_t { None, View, Field };
 
-    // The view's mouse events. Travel comes from the tracker, never from the event.
+    // Buttons other than left, right and middle are ignored by the down and up handlers.
+    // A button-down's x and y are the press's position in the pressed widget's pixels: the
+    // drag counts its travel from there, not from where the pointer is when the handler runs.
+
+    // The view's mouse events. Travel comes from the tracker, never from a move's event.
     // Left drag turns (5 pixels a degree), right drag moves the eye (10 pixels a unit), a
     // middle drag only redraws. Every value is computed from the camera at button-down.
-    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button);
+    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button, int x, int y);
     // buttonHeld: whether any button is held as the move arrives. A move with none held,
     // or one that finds the capture taken from the view, ends a tracked drag as the
     // button-up would (the release was lost: the window was hidden, or another window took
     // the pointer).
     void SetupGLMouseMove(QWidget *view, bool buttonHeld = true);
+    // Ends the drag where its last move left it: no redraw.
     void SetupGLMouseUp(Qt::MouseButton button);
 
     // The numeric fields' mouse events; sender is the field. Any of the three buttons
     // starts a drag from the value of the field's text (1.0 when the text is refused);
     // 1000 pixels up add the start value's magnitude (1 from a start of 0).
-    void EditMouseDown(QWidget *sender, Qt::MouseButton button);
+    void EditMouseDown(QWidget *sender, Qt::MouseButton button, int x, int y);
     // buttonHeld and a lost capture as for the view.
     void EditMouseMove(QWidget *sender, bool buttonHeld = true);
-
-    // Ends a tracked drag as its button-up would: a field's drag resamples once more. For
-    // a drag whose release will not come (the window hidden or deactivated).
-    void EndDrag();
+    // Ends the drag and resamples once. A release with no drag tracked (a drag already
+    // ended because its release was lost) does nothing.
     void EditMouseUp(Qt::MouseButton button);
+
+    // Ends a tracked drag as its button-up would: a field's drag resamples once more, the
+    // view's does not redraw. Nothing when no drag is tracked. For a drag whose release
+    // will not come (the window hidden or deactivated).
+    void EndDrag();
+
+    DragKind Dragging() const { return PointerWarp.Active ? Kind : DragKind::None; }
 
     // Value of the field when the button went down on it, or 1.0 when its text was refused.
     double ScrubStartValue = 0.0;
@@ -92,22 +103,21 @@ private:
         int32_t Dy = 0;
     };
 
-    void BeginDrag(QWidget *window);
-    // True when the pointer's travel now differs from the one last handled (from none at
-    // the start of a drag).
-    bool PointerMovedSinceHandled();
-    // Once the events now waiting are handled, handles the pointer's position again if it
-    // has moved: a drag comes to rest at the pointer's position even when the window system
-    // delivered no event for the last stretch of motion.
-    void SettleWhenIdle(QWidget *window, bool view);
+    // Starts tracking a drag of the given kind on window, counted from the press at (x, y)
+    // in the window's pixels.
+    void BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, int x, int y);
+    // The field row of the drag tracked on window, or nullptr when window tracks none, or
+    // tracks the view.
+    const FieldRow *FieldDraggedBy(const QWidget *window) const;
     // True when the drag tracked for window has lost its release, and was ended.
     bool EndedByLostRelease(QWidget *window, bool buttonHeld);
 
     PlotState &Plot;
     TMouseWarp &PointerWarp;
     TDragHost &Host;
+    DragKind Kind = DragKind::None;
+    const FieldRow *Row = nullptr; // the dragged field's row, for a field drag
     Handled Last;
-    bool SettlePending = false;
 };
 
 } // namespace morlaine

@@ -14,14 +14,25 @@ void TMouseWarp::Init() {
 }
 
 void TMouseWarp::Start(QWidget *window) {
+    Point now = StartPos;
+    if (platform::PointerPosition(now.X, now.Y)) {
+        Start(window, now);
+        return;
+    }
     if (Active) {
         Stop();
     }
     CaptureWnd = window;
-    if (platform::PointerPosition(StartPos.X, StartPos.Y)) {
-        Active = true;
-        platform::CaptureMouse(CaptureWnd);
+}
+
+void TMouseWarp::Start(QWidget *window, Point from) {
+    if (Active) {
+        Stop();
     }
+    CaptureWnd = window;
+    StartPos = from;
+    Active = true;
+    platform::CaptureMouse(CaptureWnd);
 }
 
 void TMouseWarp::Stop() {

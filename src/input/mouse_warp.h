@@ -37,6 +37,14 @@ struct TMouseWarp {
     // tracker stays inactive and nothing is captured.
     void Start(QWidget *window);
 
+    // Begins a drag counted from from, in screen pixels as GetDelta reads the pointer, and
+    // captures the mouse for window; a drag in progress is stopped first. A button-down
+    // handler passes the press's own position: by the time the handler runs the pointer may
+    // already have moved on (the program may have been busy between the press and its
+    // handler, ending an entry in the control that lost the focus), and travel counted from
+    // there would come up short for the whole drag.
+    void Start(QWidget *window, Point from);
+
     // Ends the drag: inactive, offsets 0, capture released. Does nothing at all when idle.
     void Stop();
 

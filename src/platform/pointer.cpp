@@ -6,10 +6,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
-#include <utility>
 
 namespace morlaine::platform {
 
@@ -41,6 +39,17 @@ bool PointerPosition(int32_t &x, int32_t &y) {
     }
     const QPoint origin = screen->geometry().topLeft();
     const QPoint p = QCursor::pos() - origin;
+    x = p.x();
+    y = p.y();
+    return true;
+}
+
+bool ScreenPositionOf(const QWidget *widget, int localX, int localY, int32_t &x, int32_t &y) {
+    const QScreen *screen = PrimaryScreen();
+    if (screen == nullptr || widget == nullptr) {
+        return false;
+    }
+    const QPoint p = widget->mapToGlobal(QPoint(localX, localY)) - screen->geometry().topLeft();
     x = p.x();
     y = p.y();
     return true;
@@ -81,12 +90,6 @@ void ReleaseMouseCapture() {
 void DropQueuedPointerMoves(QWidget *widget) {
     if (widget != nullptr) {
         QCoreApplication::removePostedEvents(widget, QEvent::MouseMove);
-    }
-}
-
-void WhenIdle(QWidget *context, std::function<void()> action) {
-    if (context != nullptr) {
-        QTimer::singleShot(0, context, std::move(action));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <Qt>
 
 #include <cstdint>
-#include <functional>
 
 class QMouseEvent;
 class QWidget;
@@ -26,6 +25,11 @@ ScreenSize PrimaryScreenSize();
 // Reads the pointer position. False when it cannot be read (no screen); x and y are then
 // left untouched.
 bool PointerPosition(int32_t &x, int32_t &y);
+
+// Maps a position in the widget's own pixels (as its mouse events give it) to the primary
+// screen's pixels, as PointerPosition reads them. False when there is no screen; x and y are
+// then left untouched.
+bool ScreenPositionOf(const QWidget *widget, int localX, int localY, int32_t &x, int32_t &y);
 
 // Moves the pointer. The window system reports the move as a pointer move of its own. Some
 // window systems ignore the request (XWayland and remote desktops, for a visible pointer).
@@ -54,9 +58,5 @@ void ReleaseMouseCapture();
 // burst of moves reaches the widget as one), so what is left to drop are moves posted
 // within the program.
 void DropQueuedPointerMoves(QWidget *widget);
-
-// Calls action once the program has handled the events now waiting, unless context is gone
-// by then.
-void WhenIdle(QWidget *context, std::function<void()> action);
 
 } // namespace morlaine::platform

@@ -104,10 +104,12 @@ public:
     void ComputeSurface() override { Form.ComputeSurface(); }
     const FieldRow *FieldOf(const QWidget *widget) const override { return Form.FieldOf(widget); }
     std::string FieldText(const QWidget *field) const override {
-        return static_cast<const QLineEdit *>(field)->text().toStdString();
+        const auto *edit = qobject_cast<const QLineEdit *>(field);
+        return edit != nullptr ? edit->text().toStdString() : std::string();
     }
     void SetFieldText(QWidget *field, const std::string &text) override {
-        static_cast<QLineEdit *>(field)->setText(QString::fromStdString(text));
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            edit->setText(QString::fromStdString(text));
     }
     void RepaintField(QWidget *field) override { field->repaint(); }
 
@@ -439,8 +441,8 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
 }
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->SetupGLMouseDown(sender, button);
+                                 Qt::KeyboardModifiers /*shift*/, int x, int y) {
+    drags_->SetupGLMouseDown(sender, button, x, y);
 }
 void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
@@ -535,8 +537,8 @@ void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
 }
 
 void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
-                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->EditMouseDown(sender, button);
+                              Qt::KeyboardModifiers /*shift*/, int x, int y) {
+    drags_->EditMouseDown(sender, button, x, y);
 }
 void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {

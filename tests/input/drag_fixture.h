@@ -164,6 +164,17 @@ protected:
         FAIL() << "travel not reached";
     }
 
+    // Presses a button on the widget where the real pointer is now, as the window system
+    // reports a press: at the pointer's position in the widget's pixels.
+    void PressView(Qt::MouseButton button) {
+        const QPoint at = View->mapFromGlobal(QCursor::pos());
+        Drags.SetupGLMouseDown(View, button, at.x(), at.y());
+    }
+    void PressField(QWidget *field, Qt::MouseButton button) {
+        const QPoint at = field->mapFromGlobal(QCursor::pos());
+        Drags.EditMouseDown(field, button, at.x(), at.y());
+    }
+
     void ViewTravel(int32_t tx, int32_t ty) {
         TravelTo(tx, ty, [this] { Drags.SetupGLMouseMove(View); });
     }

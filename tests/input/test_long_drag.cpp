@@ -21,8 +21,10 @@ public:
         const bool onView = widget == View;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
-            const auto button = static_cast<QMouseEvent *>(event)->button();
-            onView ? Drags.SetupGLMouseDown(widget, button) : Drags.EditMouseDown(widget, button);
+            const auto *press = static_cast<QMouseEvent *>(event);
+            const QPoint at = press->position().toPoint();
+            onView ? Drags.SetupGLMouseDown(widget, press->button(), at.x(), at.y())
+                   : Drags.EditMouseDown(widget, press->button(), at.x(), at.y());
             break;
         }
         case QEvent::MouseMove:

@@ -223,7 +223,7 @@ TEST_P(ScrubTable, FollowsTheVerticalTravel) {
         edit->setText(c.StartText);
     }
     PointerTo(400, 500);
-    Drags.EditMouseDown(edit, c.Button);
+    PressField(edit, c.Button);
     ASSERT_TRUE(Warp.Active);
     EXPECT_EQ(QWidget::mouseGrabber(), edit);
     EXPECT_EQ(Drags.ScrubStartValue, c.StartValue);
@@ -251,7 +251,7 @@ protected:
     QLineEdit *U() const { return Edit("UEdit"); }
     void Press(QWidget *w, int x = 400, int y = 500) {
         PointerTo(x, y);
-        Drags.EditMouseDown(w, Qt::LeftButton);
+        PressField(w, Qt::LeftButton);
     }
 };
 
@@ -299,7 +299,7 @@ TEST_F(ScrubTest, MovesWithoutADragChangeNothing) {
 TEST_F(ScrubTest, OnlyNumericFieldsStartADrag) {
     Press(View);
     EXPECT_FALSE(Warp.Active);
-    Drags.EditMouseDown(U(), Qt::BackButton);
+    PressField(U(), Qt::BackButton);
     EXPECT_FALSE(Warp.Active);
 }
 
@@ -344,9 +344,9 @@ TEST_F(ScrubTest, QueuedMovesOfTheFieldAreDropped) {
 
 TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
     PointerTo(300, 300);
-    Drags.SetupGLMouseDown(View, Qt::LeftButton);
+    PressView(Qt::LeftButton);
     ViewTravel(100, 0);
-    Drags.EditMouseDown(U(), Qt::LeftButton);
+    PressField(U(), Qt::LeftButton);
     EXPECT_EQ(Warp.CaptureWnd, U());
     EXPECT_EQ(Warp.StartPos.X, 400);
     FieldTravel("UEdit", -100);
@@ -354,29 +354,44 @@ TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
     EXPECT_EQ(Plot->ViewRotZ, 25.0);
 }
 
-// The pointer moving on with no move reaching the handlers: the drag still comes to rest
-// at the pointer's position once the program is idle, and a release settles it too.
-TEST_F(ScrubTest, AnUnseenLastMoveIsSettledWhenIdle) {
-    Press(U());
-    FieldTravel("UEdit", -10);
-    PointerTo(400, 400); // the widget is not wired to the handlers: no move is handled
-    QTest::qWait(20);
+// The handler of a press may run after the pointer has moved on (the program was busy
+// ending another control's entry): the travel still counts from the press.
+TEST_F(ScrubTest, TheDragCountsFromThePressNotFromTheHandlersLateStart) {
+    PointerTo(400, 500);
+    const QPoint press = U()->mapFromGlobal(QPoint(400, 500));
+    PointerTo(400, 496); // two moves of 2 pixels up, made before the press was handled
+    Drags.EditMouseDown(U(), Qt::LeftButton, press.x(), press.y());
+    EXPECT_EQ(Warp.StartPos.X, 400);
+    EXPECT_EQ(Warp.StartPos.Y, 500);
+    PointerTo(400, 400);
+    Drags.EditMouseMove(U());
     EXPECT_EQ(U()->text(), "     5.500");
+    Drags.EditMouseUp(Qt::LeftButton);
     EXPECT_EQ(Plot->ParamU, 5.5);
-    const int resamples = Host.Count("ComputeSurface");
-    QTest::qWait(20); // at rest: nothing more
-    EXPECT_EQ(Host.Count("ComputeSurface"), resamples);
 }
 
-TEST_F(ScrubTest, TheReleaseSettlesAnUnseenLastMove) {
+// The release ends the drag where its last move left it: motion after the button went up
+// is not the drag's.
+TEST_F(ScrubTest, TheReleaseTakesNoFurtherTravel) {
     Plot->DynamicChange = false;
     Press(U());
-    FieldTravel("UEdit", -10);
-    PointerTo(400, 300);
+    FieldTravel("UEdit", -100);
+    PointerTo(400, 100);
     Drags.EditMouseUp(Qt::LeftButton);
-    EXPECT_EQ(U()->text(), "     6.000");
-    EXPECT_EQ(Plot->ParamU, 6.0);
+    EXPECT_EQ(U()->text(), "     5.500");
+    EXPECT_EQ(Plot->ParamU, 5.5);
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
+}
+
+TEST_F(ScrubTest, ALostReleaseThenTheRealOneResamplesOnce) {
+    Press(U());
+    FieldTravel("UEdit", -100);
+    Host.Calls.clear();
+    Drags.EndDrag(); // the window was hidden mid-drag
+    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.EditMouseUp(Qt::LeftButton);
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
+    EXPECT_EQ(Plot->ParamU, 5.5);
 }
 
 TEST_F(ScrubTest, AMoveWithNoButtonHeldEndsTheDragAsTheReleaseWould) {

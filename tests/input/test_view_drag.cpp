@@ -11,7 +11,7 @@ class ViewDragTest : public DragFixture {
 protected:
     void Press(Qt::MouseButton button, int x = 300, int y = 300) {
         PointerTo(x, y);
-        Drags.SetupGLMouseDown(View, button);
+        PressView(button);
     }
 };
 
@@ -60,16 +60,34 @@ TEST_F(ViewDragTest, MiddleDragRedrawsAndChangesNothing) {
     EXPECT_EQ(Host.Count("SetupCamera"), 2);
 }
 
-TEST_F(ViewDragTest, AnUnseenLastMoveIsSettledWhenIdleAndAtTheRelease) {
-    Press(Qt::LeftButton);
+TEST_F(ViewDragTest, TheDragCountsFromThePressAndEndsWhereItsLastMoveLeftIt) {
+    PointerTo(300, 300);
+    const QPoint press = View->mapFromGlobal(QPoint(300, 300));
+    PointerTo(305, 300); // the pointer moved on before the press was handled
+    Drags.SetupGLMouseDown(View, Qt::LeftButton, press.x(), press.y());
     ViewTravel(50, 0);
-    PointerTo(400, 300); // no move reaches the handlers
-    QTest::qWait(20);
-    EXPECT_EQ(Plot->ViewRotZ, 25.0);
-    PointerTo(450, 300);
+    EXPECT_EQ(Plot->ViewRotZ, 35.0);
+    Host.Calls.clear();
+    PointerTo(450, 300); // after the button went up: not the drag's
     Drags.SetupGLMouseUp(Qt::LeftButton);
-    EXPECT_EQ(Plot->ViewRotZ, 15.0);
+    EXPECT_EQ(Plot->ViewRotZ, 35.0);
+    EXPECT_TRUE(Host.Calls.empty());
     EXPECT_FALSE(Warp.Active);
+}
+
+// A click on the screen's left edge is no drag across it: the release neither wraps the
+// pointer nor turns the view.
+TEST_F(ViewDragTest, AClickOnTheScreenEdgeMovesNeitherPointerNorView) {
+    for (const QPoint at : {QPoint(0, 300), QPoint(1, 300)}) {
+        SCOPED_TRACE(at.x());
+        PointerTo(at.x(), at.y());
+        PressView(Qt::LeftButton);
+        Drags.SetupGLMouseUp(Qt::LeftButton);
+        EXPECT_EQ(QCursor::pos(), at);
+        EXPECT_EQ(Plot->ViewRotZ, 45.0);
+        EXPECT_EQ(Plot->ViewRotX, 60.0);
+    }
+    EXPECT_TRUE(Host.Calls.empty());
 }
 
 TEST_F(ViewDragTest, ALostCaptureOrReleaseEndsTheDrag) {
@@ -125,7 +143,7 @@ TEST_F(ViewDragTest, SecondButtonRestartsFromTheCurrentCamera) {
     ViewTravel(450, 0);
     ASSERT_EQ(Plot->ViewRotZ, -45.0);
 
-    Drags.SetupGLMouseDown(View, Qt::RightButton); // pointer still 450 to the right
+    PressView(Qt::RightButton); // pointer still 450 to the right
     EXPECT_EQ(Plot->DragButton, 1);
     EXPECT_EQ(Plot->PressViewRotZ, -45.0);
     EXPECT_EQ(Warp.StartPos.X, 750);

@@ -30,6 +30,19 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
            std::to_string(info.param.PauseMs) + "ms";
 }
 
+// Lets the program work until pred holds, for at most ms milliseconds; whether it held.
+template <class Pred>
+bool WorkUntil(Pred pred, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
 // The shown window with real input; no button is left held after a test.
 template <class Param>
 class RealInputTest : public MainFormTest, public ::testing::WithParamInterface<Param> {
@@ -100,6 +113,295 @@ TEST_P(RealDragTest, TheViewRestsAtTheAngleOfTheWholeTravel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, RealDragTest, ::testing::ValuesIn(Paces), PaceName);
+
+// The drag counts from the press, whatever the program does between the press and its
+// handler. The press is sent and the hand moves on at once, as a user's does; what runs just
+// before the press (an entry ended by the focus moving to the pressed field, a changed
+// formula compiled, a fine grid resampled) delays the handler while the first moves reach
+// the X server. Read back at rest with the button held, then after the release.
+enum class Before { Nothing, FieldExit, FormulaExit, FineGrid };
+enum class Target { U, Count, Bound, ViewLeft, ViewRight };
+
+struct PressCase {
+    Before What;
+    Target On;
+    int Moves;
+    int Step;    // pixels between two moves
+    int PauseMs; // between two moves; 0 is a burst
+    // Fields go up and the view's left drag to the right, its right drag down; reversed,
+    // the other way (long travels then stay on the screen).
+    bool Reversed = false;
+};
+
+const PressCase PressCases[] = {
+    // The reported replay: 5 typed into U and Return, then a drag on U.
+    {Before::FieldExit, Target::U, 50, 2, 10},
+    {Before::FieldExit, Target::U, 20, 5, 50},
+    {Before::FieldExit, Target::U, 100, 1, 1},
+    {Before::FieldExit, Target::U, 20, 1, 0},
+    {Before::FieldExit, Target::U, 100, 5, 1, true},
+    {Before::Nothing, Target::U, 50, 2, 10},
+    {Before::FormulaExit, Target::U, 50, 2, 10},
+    {Before::FineGrid, Target::U, 50, 2, 10},
+    {Before::FineGrid, Target::U, 100, 5, 0, true},
+    {Before::FieldExit, Target::Count, 50, 2, 10},
+    {Before::FormulaExit, Target::Count, 20, 5, 50},
+    {Before::FieldExit, Target::Bound, 100, 1, 1},
+    {Before::FineGrid, Target::Bound, 20, 1, 0},
+    {Before::Nothing, Target::ViewLeft, 50, 2, 10},
+    {Before::Nothing, Target::ViewLeft, 20, 1, 0},
+    {Before::FineGrid, Target::ViewLeft, 50, 2, 10},
+    {Before::FineGrid, Target::ViewLeft, 100, 5, 1},
+    {Before::Nothing, Target::ViewRight, 20, 5, 50},
+    {Before::FineGrid, Target::ViewRight, 50, 2, 10},
+};
+
+std::string PressCaseName(const ::testing::TestParamInfo<PressCase> &info) {
+    const char *const before[] = {"Nothing", "FieldExit", "FormulaExit", "FineGrid"};
+    const char *const on[] = {"U", "Count", "Bound", "ViewLeft", "ViewRight"};
+    const PressCase &c = info.param;
+    return std::string(before[static_cast<int>(c.What)]) + "_" + on[static_cast<int>(c.On)] + "_" +
+           std::to_string(c.Moves) + "x" + std::to_string(c.Step) + "px" +
+           std::to_string(c.PauseMs) + "ms" + (c.Reversed ? "_Reversed" : "");
+}
+
+class DragFromThePressTest : public RealInputTest<PressCase> {
+protected:
+    bool OnView() const {
+        return GetParam().On == Target::ViewLeft || GetParam().On == Target::ViewRight;
+    }
+    QWidget *TargetWidget() const {
+        switch (GetParam().On) {
+        case Target::U:
+            return Field("UEdit");
+        case Target::Count:
+            return Field("XnbrSegs");
+        case Target::Bound:
+            return Field("XminEdit");
+        default:
+            return form->SetupGL();
+        }
+    }
+    // The value the drag sets, and the one its whole travel gives (travel along
+    // Direction()).
+    double Value() const {
+        switch (GetParam().On) {
+        case Target::U:
+            return Plot().ParamU;
+        case Target::Count:
+            return Plot().Xsegs;
+        case Target::Bound:
+            return Plot().Xmin;
+        case Target::ViewLeft:
+            return Plot().ViewRotZ;
+        case Target::ViewRight:
+            return Plot().ViewDist;
+        }
+        return 0;
+    }
+    double Expected(int travel) const {
+        switch (GetParam().On) {
+        case Target::U:
+            return static_cast<double>(5.0L + travel * 5.0L * 0.001L);
+        case Target::Count:
+            return 100 + travel / 10;
+        case Target::Bound:
+            return static_cast<double>(-10.0L + travel * 10.0L * 0.001L);
+        case Target::ViewLeft:
+            return 45.0 - travel / 5.0;
+        case Target::ViewRight:
+            return 30.0 + travel / 10.0;
+        }
+        return 0;
+    }
+    QPoint Direction() const {
+        const int sign = GetParam().Reversed ? -1 : 1;
+        switch (GetParam().On) {
+        case Target::ViewLeft:
+            return {sign, 0};
+        case Target::ViewRight:
+            return {0, sign};
+        default:
+            return {0, -sign};
+        }
+    }
+    unsigned XButton() const { return GetParam().On == Target::ViewRight ? 3 : 1; }
+
+    void TearDown() override {
+        input.Release(XButton());
+        RealInputTest<PressCase>::TearDown();
+    }
+
+    void Prepare() {
+        const PressCase &c = GetParam();
+        if (c.What == Before::FineGrid) {
+            for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
+                TypeInto(Field(count), "1023");
+                QTest::keyClick(Field(count), Qt::Key_Return);
+            }
+            ASSERT_EQ(Plot().Xsegs, 1023);
+            ASSERT_EQ(Plot().Ysegs, 1023);
+        }
+        switch (c.What) {
+        case Before::Nothing:
+            if (!OnView())
+                Focus(TargetWidget());
+            break;
+        case Before::FieldExit:
+            // The focus moves on to V: its exit resamples when the press moves it to U.
+            TypeInto(Field("UEdit"), "5");
+            QTest::keyClick(Field("UEdit"), Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), Field("VEdit"));
+            break;
+        case Before::FormulaExit:
+            TypeFormula("cos(u*theta+v*sqrt(r)+w)+0");
+            break;
+        case Before::FineGrid:
+            // The focus in V: the press ends its entry with a resample at 1023 x 1023; on
+            // the view, which takes no focus, a resample is already under way.
+            Focus(Field("VEdit"));
+            if (OnView())
+                QTimer::singleShot(0, form.get(), [this] { form->ComputeSurface(); });
+            break;
+        }
+    }
+};
+
+TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
+    const PressCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    QWidget *target = TargetWidget();
+    const QPoint start = target->mapToGlobal(target->rect().center());
+    const QPoint dir = Direction();
+    input.MoveTo(start.x(), start.y());
+    input.Sync();
+    const int runsBefore = form->SampleRuns();
+
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        RealInput own;
+        own.Press(XButton());
+        for (int i = 1; i <= c.Moves; ++i) {
+            const int d = i * c.Step;
+            own.MoveTo(start.x() + dir.x() * d, start.y() + dir.y() * d);
+            if (c.PauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.PauseMs));
+        }
+        own.Sync();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(1);
+    hand.join();
+
+    const double expected = Expected(c.Moves * c.Step * (c.Reversed ? -1 : 1));
+    // At rest with the button held: whatever the program still has to work off, the value
+    // comes to the whole travel and stays there.
+    WorkUntil([&] { return Value() == expected; }, 20000);
+    input.Settle(200);
+    EXPECT_EQ(Value(), expected);
+    EXPECT_TRUE(form->Tracker().Active);
+
+    const int runsHeld = form->SampleRuns();
+    input.Release(XButton());
+    input.Settle(300);
+    EXPECT_EQ(Value(), expected);
+    EXPECT_FALSE(form->Tracker().Active);
+    EXPECT_GT(runsHeld, runsBefore - 1);
+    if (!OnView()) {
+        EXPECT_EQ(form->SampleRuns(), runsHeld + 1) << "the release resamples once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DragFromThePressTest, ::testing::ValuesIn(PressCases),
+                         PressCaseName);
+
+// What a release leaves: the pointer's travel after the button went up is not the drag's;
+// a click on the screen's left edge neither warps the pointer nor turns the view; a drag
+// already ended by a lost release is not ended, nor resampled, a second time.
+using ReleaseTest = RealInputTest<int>;
+
+TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
+    for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
+        TypeInto(Field(count), "1023");
+        QTest::keyClick(Field(count), Qt::Key_Return);
+    }
+    for (const bool onView : {false, true}) {
+        SCOPED_TRACE(onView ? "view" : "field");
+        QWidget *target = onView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
+        const QPoint start = target->mapToGlobal(target->rect().center());
+        const QPoint dir = onView ? QPoint(1, 0) : QPoint(0, -1);
+        const auto value = [&] { return onView ? Plot().ViewRotZ : Plot().ParamU; };
+        input.MoveTo(start.x(), start.y());
+        input.Settle(50);
+        input.Press(1);
+        input.Settle(50);
+        input.MoveTo(start.x() + 100 * dir.x(), start.y() + 100 * dir.y());
+        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 20000)) << value() << " " << Str(Field("UEdit")->text()) << " " << form->Tracker().Active;
+        input.Settle(450);
+        // The release and then 300 pixels more, sent together while the program may still
+        // be drawing.
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            RealInput own;
+            own.Release(1);
+            for (int i = 1; i <= 30; ++i)
+                own.MoveTo(start.x() + (100 + 10 * i) * dir.x(), start.y() + (100 + 10 * i) * dir.y());
+            own.Sync();
+            done = true;
+        });
+        while (!done)
+            QTest::qWait(1);
+        hand.join();
+        input.Settle(1500);
+        EXPECT_EQ(value(), onView ? 25.0 : 5.5);
+        EXPECT_FALSE(form->Tracker().Active);
+    }
+}
+
+TEST_F(ReleaseTest, AClickOnTheScreensLeftEdgeMovesNeitherPointerNorView) {
+    // The window placed so that the view begins at the screen's left edge, as maximised.
+    const int left = form->SetupGL()->mapToGlobal(QPoint(0, 0)).x();
+    form->move(form->x() - left, form->y());
+    ASSERT_TRUE(WorkUntil([&] { return form->SetupGL()->mapToGlobal(QPoint(0, 0)).x() == 0; }, 5000));
+    const int y = form->SetupGL()->mapToGlobal(form->SetupGL()->rect().center()).y();
+    for (const int x : {0, 1, 0}) {
+        SCOPED_TRACE(x);
+        input.MoveTo(x, y);
+        input.Settle(50);
+        input.Press(1);
+        input.Settle(50);
+        input.Release(1);
+        input.Settle(100);
+        EXPECT_EQ(QCursor::pos(), QPoint(x, y));
+        EXPECT_EQ(Plot().ViewRotZ, 45.0);
+        EXPECT_EQ(Plot().ViewRotX, 60.0);
+    }
+}
+
+TEST_F(ReleaseTest, ALostReleaseThenTheRealOneResamplesOnce) {
+    TLabeledEdit *u = Field("UEdit");
+    const QPoint start = u->mapToGlobal(u->rect().center());
+    input.MoveTo(start.x(), start.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Settle(50);
+    input.MoveTo(start.x(), start.y() - 4);
+    ASSERT_TRUE(WorkUntil([&] { return Plot().ParamU == 5.02; }, 5000));
+    const int runs = form->SampleRuns();
+    // Another window takes the pointer and gives it back; the next move finds the capture
+    // gone and ends the drag. The pointer stays over the field, so the release reaches it.
+    form->Panel1()->grabMouse();
+    form->Panel1()->releaseMouse();
+    input.MoveTo(start.x(), start.y() - 6);
+    input.Settle(100);
+    EXPECT_FALSE(form->Tracker().Active);
+    EXPECT_EQ(form->SampleRuns(), runs + 1);
+    input.Release(1);
+    input.Settle(200);
+    EXPECT_EQ(form->SampleRuns(), runs + 1) << "the release of an ended drag resamples again";
+    EXPECT_EQ(Plot().ParamU, 5.02);
+}
 
 // A click, then a second press after gapMs (inside or outside the double-click interval)
 // that drags 100 pixels along (ux, uy).
