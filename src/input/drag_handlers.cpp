@@ -23,8 +23,7 @@ bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
     }
 }
 
-void TDragHandlers::BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, int x,
-                             int y) {
+void TDragHandlers::BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, int x, int y) {
     Last = {};
     TMouseWarp::Point from;
     if (!platform::ScreenPositionOf(window, x, y, from.X, from.Y)) {

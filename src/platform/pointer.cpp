@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QWidget>
 
-
 namespace morlaine::platform {
 
 namespace {

@@ -31,8 +31,7 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
 }
 
 // Lets the program work until pred holds, for at most ms milliseconds; whether it held.
-template <class Pred>
-bool WorkUntil(Pred pred, int ms) {
+template <class Pred> bool WorkUntil(Pred pred, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!pred()) {
@@ -337,7 +336,8 @@ TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
         input.Press(1);
         input.Settle(50);
         input.MoveTo(start.x() + 100 * dir.x(), start.y() + 100 * dir.y());
-        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 20000)) << value() << " " << Str(Field("UEdit")->text()) << " " << form->Tracker().Active;
+        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 20000))
+            << value() << " " << Str(Field("UEdit")->text()) << " " << form->Tracker().Active;
         input.Settle(450);
         // The release and then 300 pixels more, sent together while the program may still
         // be drawing.
@@ -346,7 +346,8 @@ TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
             RealInput own;
             own.Release(1);
             for (int i = 1; i <= 30; ++i)
-                own.MoveTo(start.x() + (100 + 10 * i) * dir.x(), start.y() + (100 + 10 * i) * dir.y());
+                own.MoveTo(start.x() + (100 + 10 * i) * dir.x(),
+                           start.y() + (100 + 10 * i) * dir.y());
             own.Sync();
             done = true;
         });
@@ -363,7 +364,8 @@ TEST_F(ReleaseTest, AClickOnTheScreensLeftEdgeMovesNeitherPointerNorView) {
     // The window placed so that the view begins at the screen's left edge, as maximised.
     const int left = form->SetupGL()->mapToGlobal(QPoint(0, 0)).x();
     form->move(form->x() - left, form->y());
-    ASSERT_TRUE(WorkUntil([&] { return form->SetupGL()->mapToGlobal(QPoint(0, 0)).x() == 0; }, 5000));
+    ASSERT_TRUE(
+        WorkUntil([&] { return form->SetupGL()->mapToGlobal(QPoint(0, 0)).x() == 0; }, 5000));
     const int y = form->SetupGL()->mapToGlobal(form->SetupGL()->rect().center()).y();
     for (const int x : {0, 1, 0}) {
         SCOPED_TRACE(x);
