@@ -2,6 +2,7 @@
 #include "ui/labeled_edit.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -67,6 +68,21 @@ void TFormulaBox::SetCaret(int position) {
 
 int TFormulaBox::CaretPosition() const {
     return textCursor().position();
+}
+
+bool TFormulaBox::canInsertFromMimeData(const QMimeData *source) const {
+    return source != nullptr && source->hasText();
+}
+
+void TFormulaBox::insertFromMimeData(const QMimeData *source) {
+    // The toolkit's own paste path hands on whatever the clipboard gave, a null pointer
+    // included, and reads it unchecked.
+    if (source == nullptr || !source->hasText())
+        return;
+    const QString text = source->text();
+    if (text.isEmpty())
+        return;
+    insertPlainText(text);
 }
 
 void TFormulaBox::focusOutEvent(QFocusEvent *event) {

@@ -3,7 +3,8 @@
 // break: Enter and Shift+Enter go to the owner's key handler (key 13), which moves the
 // focus; a key left at 13 by the handler is swallowed all the same. Line breaks that come
 // in by pasting stay in the text. Its text is never dragged out: a press on selected text
-// places the caret there like a press anywhere else.
+// places the caret there like a press anywhere else. Pasting or dropping with no text to
+// give inserts nothing.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -34,6 +35,10 @@ public:
     TKeyPressEvent OnKeyPress;
 
 protected:
+    // Text comes in from the clipboards and drops as plain text; anything else, or no data
+    // at all (an empty clipboard, or one whose owner has gone), inserts nothing.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

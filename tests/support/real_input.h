@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <initializer_list>
 #include <vector>
 
 // Xlib's names that clash with the program's (the main window's Status()).
@@ -51,6 +52,18 @@ public:
     }
     void Release(unsigned button = 1) {
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XFlush(display_);
+    }
+    // A key pressed and released with the given modifier keys held (X key symbols, such as
+    // XK_v with XK_Control_L).
+    void Key(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {}) {
+        for (const unsigned long m : modifiers)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, CurrentTime);
+        const unsigned int code = XKeysymToKeycode(display_, keysym);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        for (const unsigned long m : modifiers)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, CurrentTime);
         XFlush(display_);
     }
     // Unmaps and maps a window again, as a window manager hiding it would.
