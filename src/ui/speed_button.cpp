@@ -1,11 +1,92 @@
 #include "ui/speed_button.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
 namespace morlaine {
 
+namespace {
+
+// What assistive technology sees of a speed button. Its actions are the mouse click's own
+// path: the toolkit's Toggle action would flip the button alone, skipping the group rule
+// and the click handler, and leave button and program out of step. A group that always
+// keeps one button down is one choice among its buttons: radio buttons; a switch that may
+// be up is a check box; a button without a group, a push button.
+class SpeedButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit SpeedButtonAccessible(TSpeedButton *button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::Role role() const override {
+        const TSpeedButton *b = Button();
+        if (b->GroupIndex() == 0)
+            return QAccessible::Button;
+        return b->AllowAllUp() ? QAccessible::CheckBox : QAccessible::RadioButton;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        const TSpeedButton *b = Button();
+        switch (t) {
+        case QAccessible::Name: {
+            QString name = b->accessibleName();
+            if (name.isEmpty())
+                name = QString(b->text()).remove(QLatin1Char('&'));
+            return name.isEmpty() ? b->toolTip() : name;
+        }
+        case QAccessible::Description:
+            return b->accessibleDescription().isEmpty() ? b->toolTip() : b->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const TSpeedButton *b = Button();
+        if (b->isCheckable()) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+        }
+        s.pressed = b->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled())
+            return {};
+        QStringList names{pressAction()};
+        if (Button()->isCheckable())
+            names << toggleAction();
+        return names;
+    }
+
+    void doAction(const QString &name) override {
+        if (widget()->isEnabled() && (name == pressAction() || name == toggleAction()))
+            Button()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString & /*name*/) const override { return {}; }
+
+private:
+    TSpeedButton *Button() const { return static_cast<TSpeedButton *>(object()); }
+};
+
+QAccessibleInterface *SpeedButtonAccessibleFactory(const QString & /*className*/, QObject *object) {
+    if (auto *button = qobject_cast<TSpeedButton *>(object))
+        return new SpeedButtonAccessible(button);
+    return nullptr;
+}
+
+} // namespace
+
 TSpeedButton::TSpeedButton(QWidget *parent) : QToolButton(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&SpeedButtonAccessibleFactory);
+        return true;
+    }();
+    static_cast<void>(factoryInstalled);
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(false);
     // Whether by a click or by SetDown: a button going down releases the rest of its group.

@@ -118,9 +118,10 @@ def main():
             check(text_of(formula[0]) == "cos(u*theta+v*sqrt(r)+w)",
                   "formula box reads %r" % text_of(formula[0]))
 
-        # Push buttons, and the switches that stay down (check boxes to assistive technology).
+        # Push buttons, the switches that may be up (check boxes to assistive technology)
+        # and the face group, one choice of three (radio buttons).
         BUTTON_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON,
-                        pyatspi.ROLE_CHECK_BOX)
+                        pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON)
         for name, description in BUTTONS.items():
             buttons = [n for n in by_name.get(name, [])
                        if n.getRole() in BUTTON_ROLES]
@@ -130,6 +131,9 @@ def main():
             if buttons:
                 check(buttons[0].description == description,
                       "button %r described %r" % (name, buttons[0].description))
+                radio = buttons[0].getRole() == pyatspi.ROLE_RADIO_BUTTON
+                check(radio == (name in ("F", "W", "FW")),
+                      "button %r is %sa radio button" % (name, "" if name in ("F", "W", "FW") else "not "))
                 down = buttons[0].getState().contains(pyatspi.STATE_CHECKED)
                 check(down == (name in DOWN_AT_START),
                       "button %r is %s at start" % (name, "down" if down else "up"))
