@@ -59,6 +59,15 @@ void TFormulaBox::TrimToMaxLength() {
     trimming_ = false;
 }
 
+QString TFormulaBox::TypedText() const {
+    // The document's plain text turns non-breaking spaces into blanks, and the formula
+    // language refuses what it does not know: the raw text keeps them.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 void TFormulaBox::SetCaret(int position) {
     QTextCursor cursor = textCursor();
     const int end = document()->characterCount() - 1;

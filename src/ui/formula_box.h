@@ -26,6 +26,10 @@ public:
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int length);
 
+    // The text as typed, every character as it stands (a non-breaking space stays one);
+    // each line break, whatever the document keeps it as, is a '\n'.
+    QString TypedText() const;
+
     // Caret after the first `position` characters (at the end when past it), nothing
     // selected.
     void SetCaret(int position);

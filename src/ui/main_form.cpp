@@ -5,6 +5,7 @@
 #include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
+#include "platform/window_manager.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
 #include "ui/formula_box.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -31,6 +33,11 @@
 namespace morlaine {
 
 namespace {
+
+// The normal window of the stored layout: outer place 143, 124; outer size 807 x 607 with
+// a client area of 799 x 561 below the menu bar.
+constexpr QPoint StoredPosition(143, 124);
+constexpr QSize StoredClientArea(799, 561);
 
 // The toolkit announces a focus move to assistive technology after making it. When an exit
 // is refused inside that move, the control taking the focus back is announced first, and
@@ -300,16 +307,20 @@ void TMainForm::AutoFitZ() {
 }
 
 void TMainForm::ShowMaximizedAtStart() {
-    // The stored layout's place on the screen; the generated layout code keeps only the
-    // size of a top-level window.
-    setGeometry(QRect(QPoint(143, 124), size()));
+    // The stored layout's place on the screen, and its client area below the menu bar:
+    // with a window manager's frame around it the window comes to about the stored outer
+    // size.
+    setGeometry(QRect(StoredPosition, StoredClientArea + QSize(0, menuBar()->sizeHint().height())));
     restoreGeometry_ = geometry();
     showMaximized();
-    // A window manager maximises the window itself; a bare X server leaves it at its
-    // stored size, so the window fills the screen on its own. Either way the normal
-    // geometry stays the stored one: the toolkit takes the window out of its maximised
-    // state while it is resized here, and that move is not the user's.
-    if (const QScreen *screen = this->screen()) {
+    // A window manager maximises the window itself, from the stored size, which it then
+    // keeps as the size to restore: the window must not fill the screen on its own there,
+    // or un-maximising would return to the whole screen. A bare X server leaves the window
+    // at its stored size, so it fills the screen itself; the normal geometry stays the
+    // stored one (the toolkit takes the window out of its maximised state while it is
+    // resized here, and that move is not the user's).
+    if (const QScreen *screen = this->screen();
+        screen != nullptr && !platform::WindowManagerRunning()) {
         fillingScreen_ = true;
         setGeometry(screen->availableGeometry());
         fillingScreen_ = false;
@@ -469,7 +480,7 @@ void TMainForm::FormulaExit(QWidget * /*sender*/) {
     TFormulaBox *box = ui_->Formula;
     // One byte per character, so that the compiler's error position is a caret position;
     // characters outside Latin-1 arrive as '?', which the compiler refuses.
-    const QByteArray text = box->toPlainText().left(MaxFormulaLength).toLatin1();
+    const QByteArray text = box->TypedText().left(MaxFormulaLength).toLatin1();
     const std::string_view source(text.constData(), static_cast<size_t>(text.size()));
     // Compiled aside: a failure leaves the formula in force untouched.
     morlaine::Code scratch;

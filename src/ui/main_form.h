@@ -85,7 +85,8 @@ public:
     void CreateAboutDialog();
     // Shows the window maximised over its screen, also where no window manager maximises
     // it. Un-maximising returns it to its normal place and size: the stored layout's
-    // (143, 124, 807 x 607) until the user moves or resizes the normal window.
+    // (at 143, 124, a client area of 799 x 561 below the menu bar) until the user moves or
+    // resizes the normal window.
     void ShowMaximizedAtStart();
     // Where un-maximising puts the window (its client area, in screen pixels).
     QRect RestoreGeometry() const { return restoreGeometry_; }

@@ -33,6 +33,9 @@ const FormulaCase kFormulaCases[] = {
     {"fault in the middle", "x+y*foo+1", Leave::Tab, "Compilation: Identificateur inconnu.", false,
      7},
     {"255 characters compiled whole", Long255(), Leave::Tab, "OK.", true, 0},
+    // Read as typed: a non-breaking space is no blank to the formula language.
+    {"non-breaking space", "x\u00a0+y", Leave::Tab, "Compilation: Caractere non reconnu.", false,
+     1},
 };
 
 class FormulaEntry : public MainFormTest, public ::testing::WithParamInterface<FormulaCase> {};
@@ -48,7 +51,7 @@ TEST_P(FormulaEntry, LeavingTheBox) {
         QTest::keyClick(Formula(), Qt::Key_Return);
 
     EXPECT_EQ(Str(form->Status()), c.Status);
-    EXPECT_EQ(Str(Formula()->toPlainText()), c.Typed); // the box keeps what was typed
+    EXPECT_EQ(Str(Formula()->TypedText()), c.Typed); // the box keeps what was typed
     if (c.Compiles) {
         EXPECT_EQ(std::string(Plot().FormulaText.View()), c.Typed);
         EXPECT_EQ(form->SampleRuns(), runs + 1);

@@ -5,6 +5,7 @@
 #include "ui/main_form.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 namespace morlaine {
 namespace {
 
-const QRect kStoredGeometry(143, 124, 807, 607);
 
 // Waits until the window's geometry is the given one, as the X server reported it back.
 bool WaitForGeometry(const QWidget &window, const QRect &expected) {
@@ -30,21 +30,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         screenArea = form->screen()->availableGeometry();
         ASSERT_TRUE(WaitForGeometry(*form, screenArea)) << form->geometry().width();
+        // The stored normal window: a client area of 799 x 561 below the menu bar.
+        storedGeometry = QRect(143, 124, 799, 561 + form->menuBar()->height());
     }
     void TearDown() override { form.reset(); }
 
     std::unique_ptr<TMainForm> form;
     QRect screenArea;
+    QRect storedGeometry;
 };
 
 TEST_F(WindowState, OpensMaximisedOverTheScreen) {
     EXPECT_TRUE(form->isMaximized());
-    EXPECT_EQ(form->RestoreGeometry(), kStoredGeometry);
+    EXPECT_EQ(form->RestoreGeometry(), storedGeometry);
 }
 
 TEST_F(WindowState, UnMaximisingRestoresTheStoredGeometry) {
     form->showNormal();
-    EXPECT_TRUE(WaitForGeometry(*form, kStoredGeometry))
+    EXPECT_TRUE(WaitForGeometry(*form, storedGeometry))
         << form->geometry().x() << "," << form->geometry().y() << " " << form->geometry().width()
         << "x" << form->geometry().height();
     EXPECT_FALSE(form->isMaximized());
@@ -52,12 +55,12 @@ TEST_F(WindowState, UnMaximisingRestoresTheStoredGeometry) {
     form->showMaximized();
     QTest::qWait(50);
     form->showNormal();
-    EXPECT_TRUE(WaitForGeometry(*form, kStoredGeometry));
+    EXPECT_TRUE(WaitForGeometry(*form, storedGeometry));
 }
 
 TEST_F(WindowState, UnMaximisingRestoresWhereTheUserLeftTheNormalWindow) {
     form->showNormal();
-    ASSERT_TRUE(WaitForGeometry(*form, kStoredGeometry));
+    ASSERT_TRUE(WaitForGeometry(*form, storedGeometry));
     const QRect moved(200, 150, 640, 500);
     form->setGeometry(moved);
     ASSERT_TRUE(WaitForGeometry(*form, moved));

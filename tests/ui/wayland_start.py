@@ -4,7 +4,8 @@ program given both WAYLAND_DISPLAY and DISPLAY as a desktop session gives them. 
 program must pick XWayland (its window is an X window on XWayland's display), draw the
 surface in its view, and show "OK." in its status line (read through the accessibility
 bus, as a screen reader reads it). Un-maximised by the compositor's window manager, the
-window takes its stored size, 807 x 607, not the whole screen.
+window takes its stored size, a client area of 799 x 561 below its menu bar, not the whole
+screen.
 
 Usage: dbus-run-session -- python3 wayland_start.py PATH/TO/morlaine
 """
@@ -96,11 +97,13 @@ def main():
             subprocess.run(["wmctrl", "-i", "-r", windows[0][0], "-b",
                             "remove,maximized_vert,maximized_horz"], env=xenv, check=False)
 
+            # A client area of 799 x 561 below the menu bar, one line of text high.
             def normal_size():
                 sizes = [(int(w), int(h)) for i, w, h in x_windows(display) if i == windows[0][0]]
-                return sizes and sizes[0] == (807, 607)
+                return sizes and sizes[0][0] == 799 and 561 + 10 <= sizes[0][1] <= 561 + 40
             check(wait_for(normal_size, 10),
-                  "un-maximised, the window is 807 x 607 (%s)" % x_windows(display)[:1])
+                  "un-maximised, the window is 799 wide with a client area 561 high below "
+                  "its menu bar (%s)" % x_windows(display)[:1])
     finally:
         for p in (app_process, bus, weston):
             if p is not None and p.poll() is None:
