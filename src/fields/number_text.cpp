@@ -20,8 +20,8 @@ constexpr int kExactFractionDigits = 1074;
 constexpr double kExponentFormFrom = 1e36;
 
 std::string PadLeft(std::string text) {
-    if (text.size() < static_cast<std::size_t>(kNumberFieldWidth)) {
-        text.insert(0, static_cast<std::size_t>(kNumberFieldWidth) - text.size(), ' ');
+    if (text.size() < static_cast<std::size_t>(NumberFieldWidth)) {
+        text.insert(0, static_cast<std::size_t>(NumberFieldWidth) - text.size(), ' ');
     }
     return text;
 }

@@ -9,7 +9,7 @@
 namespace morlaine {
 
 // Width that written numbers are right-aligned to by leading blanks; longer texts are not cut.
-inline constexpr int kNumberFieldWidth = 10;
+inline constexpr int NumberFieldWidth = 10;
 
 // Writes a real: fixed notation with exactly three decimals, at most 18 significant digits
 // (the exact decimal expansion rounded half up at the last digit kept, further integer digits

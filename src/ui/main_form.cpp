@@ -5,28 +5,25 @@
 #include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
-#include "platform/window_manager.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
 #include "ui/formula_box.h"
+#include "ui/information_icon.h"
 #include "ui/labeled_edit.h"
+#include "ui/normal_geometry.h"
 #include "ui/speed_button.h"
+#include "ui/stale_focus_filter.h"
 #include "ui/status_line.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
-#include <QWindowStateChangeEvent>
 
 #include <string>
 
@@ -39,63 +36,8 @@ namespace {
 constexpr QPoint StoredPosition(143, 124);
 constexpr QSize StoredClientArea(799, 561);
 
-// The toolkit announces a focus move to assistive technology after making it. When an exit
-// is refused inside that move, the control taking the focus back is announced first, and
-// then the toolkit still announces the control the move was heading for, which never got
-// the focus. Armed by the refusal until the event loop runs again, this drops that one
-// announcement: a focus event naming a control other than the one holding the focus.
-class StaleFocusFilter {
-public:
-    static void Arm() {
-        if (armed_)
-            return;
-        armed_ = true;
-        previous_ = QAccessible::installUpdateHandler(&Handle);
-        QTimer::singleShot(0, &Disarm);
-    }
-
-private:
-    static void Disarm() {
-        if (!armed_)
-            return;
-        armed_ = false;
-        QAccessible::installUpdateHandler(previous_);
-    }
-    static void Handle(QAccessibleEvent *event) {
-        if (event->type() == QAccessible::Focus && event->object() != nullptr &&
-            event->object()->isWidgetType() && event->object() != QApplication::focusWidget()) {
-            Disarm();
-            return;
-        }
-        // Everything else goes on as if the filter were not there.
-        QAccessible::installUpdateHandler(previous_);
-        QAccessible::updateAccessibility(event);
-        QAccessible::installUpdateHandler(&Handle);
-    }
-    static inline bool armed_ = false;
-    static inline QAccessible::UpdateHandler previous_ = nullptr;
-};
-
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The About button's face: a small letter i in a blue disc, 20 x 20. The greyed image of
-// the disabled state is made by the icon itself.
-QIcon InformationIcon() {
-    QPixmap picture(20, 20);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 128), 1));
-    painter.setBrush(QColor(32, 96, 208));
-    painter.drawEllipse(QRectF(1.5, 1.5, 17, 17));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(8.5, 4, 3, 3));
-    painter.drawRect(QRectF(8.5, 8, 3, 8));
-    painter.end();
-    return QIcon(picture);
 }
 
 } // namespace
@@ -127,7 +69,8 @@ private:
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>()),
       plot_(std::make_unique<PlotState>()), dragHost_(std::make_unique<DragHost>(*this)),
-      drags_(std::make_unique<TDragHandlers>(*plot_, PointerWarp, *dragHost_)) {
+      drags_(std::make_unique<TDragHandlers>(*plot_, PointerWarp, *dragHost_)),
+      normalGeometry_(new TNormalGeometry(*this)) {
     // The stored layout: the window's own settings, then the controls in stored order.
     ui_->setupUi(this);
     ui_->SpeedButton1->setIcon(InformationIcon());
@@ -310,21 +253,12 @@ void TMainForm::ShowMaximizedAtStart() {
     // The stored layout's place on the screen, and its client area below the menu bar:
     // with a window manager's frame around it the window comes to about the stored outer
     // size.
-    setGeometry(QRect(StoredPosition, StoredClientArea + QSize(0, menuBar()->sizeHint().height())));
-    restoreGeometry_ = geometry();
-    showMaximized();
-    // A window manager maximises the window itself, from the stored size, which it then
-    // keeps as the size to restore: the window must not fill the screen on its own there,
-    // or un-maximising would return to the whole screen. A bare X server leaves the window
-    // at its stored size, so it fills the screen itself; the normal geometry stays the
-    // stored one (the toolkit takes the window out of its maximised state while it is
-    // resized here, and that move is not the user's).
-    if (const QScreen *screen = this->screen();
-        screen != nullptr && !platform::WindowManagerRunning()) {
-        fillingScreen_ = true;
-        setGeometry(screen->availableGeometry());
-        fillingScreen_ = false;
-    }
+    normalGeometry_->ShowMaximized(
+        QRect(StoredPosition, StoredClientArea + QSize(0, menuBar()->sizeHint().height())));
+}
+
+QRect TMainForm::RestoreGeometry() const {
+    return normalGeometry_->Normal();
 }
 
 void TMainForm::CreateAboutDialog() {
@@ -377,38 +311,6 @@ bool TMainForm::event(QEvent *event) {
     return QMainWindow::event(event);
 }
 
-namespace {
-
-bool IsNormalState(Qt::WindowStates states) {
-    return !(states & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
-}
-
-} // namespace
-
-void TMainForm::changeEvent(QEvent *event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !restoreGeometry_.isValid())
-        return;
-    // Leaving the maximised state goes back to the normal geometry, also where no window
-    // manager keeps one.
-    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    if ((change->oldState() & Qt::WindowMaximized) && IsNormalState(windowState()) &&
-        !fillingScreen_)
-        setGeometry(restoreGeometry_);
-}
-
-void TMainForm::KeepNormalGeometry() {
-    // Only the user's moves and resizes of the normal window count.
-    if (isVisible() && IsNormalState(windowState()) && restoreGeometry_.isValid() &&
-        !fillingScreen_)
-        restoreGeometry_ = geometry();
-}
-
-void TMainForm::moveEvent(QMoveEvent *event) {
-    QMainWindow::moveEvent(event);
-    KeepNormalGeometry();
-}
-
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ui_->SpeedBar && event->type() == QEvent::Resize)
         FormResize(this);
@@ -426,7 +328,6 @@ void TMainForm::paintEvent(QPaintEvent *event) {
 
 void TMainForm::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    KeepNormalGeometry();
     FormResize(this);
 }
 
@@ -471,7 +372,7 @@ void TMainForm::TakeFocusBack(QWidget *control) {
     control->setFocus(Qt::OtherFocusReason);
     returningFocus_ = false;
     if (QAccessible::isActive() && QApplication::focusWidget() == control)
-        StaleFocusFilter::Arm();
+        ArmStaleFocusFilter();
 }
 
 void TMainForm::FormulaExit(QWidget * /*sender*/) {
@@ -575,16 +476,23 @@ void TMainForm::LightButtonClick(QObject * /*sender*/) {
 }
 
 void TMainForm::FaceButtonClick(QObject *sender) {
+    // What each button of the face group shows; any other sender changes nothing.
+    struct FaceChoice {
+        QLatin1StringView Button;
+        bool Faces;
+        bool Wires;
+    };
+    static constexpr FaceChoice Choices[] = {
+        {QLatin1StringView("FaceButton"), true, false},
+        {QLatin1StringView("FaceWireButton"), true, true},
+        {QLatin1StringView("WireButton"), false, true},
+    };
     const QString name = sender != nullptr ? sender->objectName() : QString();
-    if (name == QLatin1String("FaceButton")) {
-        plot_->ShowFaces = true;
-        plot_->ShowWires = false;
-    } else if (name == QLatin1String("FaceWireButton")) {
-        plot_->ShowFaces = true;
-        plot_->ShowWires = true;
-    } else if (name == QLatin1String("WireButton")) {
-        plot_->ShowFaces = false;
-        plot_->ShowWires = true;
+    for (const FaceChoice &choice : Choices) {
+        if (name == choice.Button) {
+            plot_->ShowFaces = choice.Faces;
+            plot_->ShowWires = choice.Wires;
+        }
     }
     setupGL_->Redraw();
 }

@@ -29,6 +29,7 @@ namespace morlaine {
 class TaboutDlg;
 class TFormulaBox;
 class TLabeledEdit;
+class TNormalGeometry;
 class TSetupGL;
 class TSpeedButton;
 class TStatusLine;
@@ -89,7 +90,7 @@ public:
     // resizes the normal window.
     void ShowMaximizedAtStart();
     // Where un-maximising puts the window (its client area, in screen pixels).
-    QRect RestoreGeometry() const { return restoreGeometry_; }
+    QRect RestoreGeometry() const;
 
     // ---- Handlers named by the layout -----------------------------------------------
     void FormCreate(QObject *sender);
@@ -131,8 +132,6 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -144,8 +143,6 @@ private:
     // going to does not see an exit of its own.
     void TakeFocusBack(QWidget *control);
     QWidget *NextInTabOrder(QWidget *from, bool backwards) const;
-    // Takes the window's present geometry as the one un-maximising returns to.
-    void KeepNormalGeometry();
 
     std::unique_ptr<Ui::MainForm> ui_;
     std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack
@@ -159,8 +156,7 @@ private:
     std::array<TLabeledEdit *, FieldTable.size()> fields_{};
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
-    QRect restoreGeometry_;
-    bool fillingScreen_ = false;
+    TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
     bool destroying_ = false;
 };
