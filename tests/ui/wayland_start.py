@@ -92,8 +92,17 @@ def main():
             check(share != "" and float(share) > 0.05,
                   "the view shows the surface (share of coloured pixels %r)" % share)
 
-            # Un-maximised as a title bar's button does it: the window manager is asked.
+            # Un-maximised as a title bar's button does it: the window manager is asked,
+            # once it has the window maximised (a request to leave a state not yet entered
+            # would be undone by the maximise still on its way).
             xenv = dict(base, DISPLAY=display)
+
+            def maximised():
+                state = subprocess.run(["xprop", "-id", windows[0][0], "_NET_WM_STATE"],
+                                       env=xenv, capture_output=True, text=True).stdout
+                return ("_NET_WM_STATE_MAXIMIZED_VERT" in state and
+                        "_NET_WM_STATE_MAXIMIZED_HORZ" in state)
+            check(wait_for(maximised, 20), "the window manager has the window maximised")
             subprocess.run(["wmctrl", "-i", "-r", windows[0][0], "-b",
                             "remove,maximized_vert,maximized_horz"], env=xenv, check=False)
 
