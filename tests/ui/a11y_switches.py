@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11y_window import accessible_env, check, failures, find_app, start_accessibility_bus, walk
+from a11y_window import accessible_env, check, find_app, finish, start_accessibility_bus, walk
 
 # The view's inside, clear of the toolbar, the panel and the status line of the maximised
 # window on a 1280 x 1024 screen.
@@ -168,13 +168,8 @@ def main():
             run(Program(pyatspi, app))
         check(process.poll() is None, "the program is still running")
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        bus.terminate()
-        bus.wait()
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+        code = finish(process, bus)
+    return code
 
 
 if __name__ == "__main__":

@@ -76,6 +76,17 @@ def start_accessibility_bus(env):
     return bus, pyatspi
 
 
+def finish(program, bus):
+    """Ends the program if it still runs, then the bus; the exit code for the failures."""
+    if program is not None and program.poll() is None:
+        program.kill()
+        program.wait()
+    bus.terminate()
+    bus.wait()
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
 def text_of(node):
     try:
         t = node.queryText()
@@ -172,14 +183,8 @@ def main():
             except subprocess.TimeoutExpired:
                 check(False, "Quit ends the program")
     finally:
-        if app_process.poll() is None:
-            app_process.kill()
-            app_process.wait()
-        bus.terminate()
-        bus.wait()
-
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+        code = finish(app_process, bus)
+    return code
 
 
 if __name__ == "__main__":
