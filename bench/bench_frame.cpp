@@ -21,6 +21,7 @@
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "plot/plot_state.h"
+#include "render/gl_sink.h"
 #include "render/reference_renderer.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"

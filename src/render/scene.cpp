@@ -1,5 +1,5 @@
 #include "render/scene.h"
-#include "render/surface_renderer.h"
+#include "render/gl_sink.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

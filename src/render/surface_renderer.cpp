@@ -1,32 +1,26 @@
 #include "render/surface_renderer.h"
+#include "render/gl_sink.h"
+
+#include "cpu/vector_code.h"
+#include "cpu/workers.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cfenv>
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include <sys/mman.h>
 
-// The column kernels are plain loops over one column that the compiler turns into vector
-// code; where the processor has AVX2 a second copy is compiled for it and chosen at run
-// time. Every step is an exactly rounded operation (conversions, +, -, *, /, sqrt, floor,
-// comparisons) and contraction into fused multiply-adds is off for this library, so both
-// copies give the same bits as the per-point functions of the header. Building with
-// MORLAINE_RENDER_SCALAR leaves only the plain copy.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) &&                             \
-    !defined(MORLAINE_RENDER_SCALAR)
-#define MORLAINE_RENDER_AVX2 1
-#endif
+// The column kernel is plain loops over one column that the compiler turns into vector
+// code, one copy per vector width (cpu/vector_code.h). Every step is an exactly rounded
+// operation (conversions, +, -, *, /, sqrt, floor, comparisons) and contraction into fused
+// multiply-adds is off for this library, so every copy gives the bits of the per-point rules.
 
 namespace morlaine {
 
 namespace {
 
 constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
-constexpr int MaxThreads = 8;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
 // Below this many points one thread does the whole grid: waking another costs more.
@@ -62,6 +56,11 @@ struct Scratch {
     float X[GridSize] = {}, Y[GridSize] = {};
 };
 
+// Z scale over the grid spacing along x and y, once per frame, for the normals.
+struct FrameFactors {
+    float SlopeX = 0, SlopeY = 0;
+};
+
 // What every thread needs to compute its columns.
 struct Job {
     const PlotState *Plot = nullptr;
@@ -69,10 +68,6 @@ struct Job {
     FrameFactors Factors;
     bool Cells = false;
     int32_t Columns = 0;
-    // The caller's floating-point environment (rounding, exception masks): every thread
-    // computes under it, so that all columns round alike.
-    std::fenv_t Env;
-    std::atomic<int32_t> NextChunk{0};
 };
 
 // Per-column temporaries of one thread: the attributes of a column computed plane by
@@ -84,18 +79,18 @@ struct ColumnTemp {
 };
 
 // The drawn height, colour and normal of column i, rows 0..ysegs, and the split of the
-// cells (i, 0..ysegs-1) when asked. The same arithmetic as ClampedHeight, BandColour,
-// VertexNormal and the cell split, step for step.
+// cells (i, 0..ysegs-1) when asked: the per-point rules step for step.
 template <bool Colours, bool Normals>
-inline void ColumnBody(const PlotState &plot, const FrameFactors &f, Scratch &out, ColumnTemp &t,
-                       int i, bool cells) {
+[[gnu::always_inline]] inline void ColumnBody(const PlotState &plot, const FrameFactors &f,
+                                              Scratch &out, ColumnTemp &t, int i, bool cells) {
     const int ysegs = plot.Ysegs;
     const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
     const float *__restrict h = plot.Heights[i];
     float *__restrict z = t.Z;
     const double zmax = plot.Zmax, zmin = plot.Zmin, zscale = plot.Zscale;
     const float zmaxF = static_cast<float>(zmax), zminF = static_cast<float>(zmin);
-    // ClampedHeight as selections, which vectorise.
+    // The clamp as selections, which vectorise: above Zmax becomes Zmax, then anything not
+    // at least Zmin (NaN included) becomes Zmin, each bound rounded to single; then scaled.
     auto drawn = [&](float v) {
         v = v > zmax ? zmaxF : v;
         v = v >= zmin ? v : zminF;
@@ -183,132 +178,32 @@ inline void ColumnBody(const PlotState &plot, const FrameFactors &f, Scratch &ou
     }
 }
 
-template <bool Colours, bool Normals>
-void ColumnsPlain(const Job &job, ColumnTemp &t, int first, int last) {
-    for (int i = first; i < last; ++i)
-        ColumnBody<Colours, Normals>(*job.Plot, job.Factors, *job.Out, t, i, job.Cells);
-}
-
-#ifdef MORLAINE_RENDER_AVX2
-template <bool Colours, bool Normals>
-__attribute__((target("avx2"))) void ColumnsAvx2(const Job &job, ColumnTemp &t, int first,
-                                                 int last) {
-    for (int i = first; i < last; ++i)
-        ColumnBody<Colours, Normals>(*job.Plot, job.Factors, *job.Out, t, i, job.Cells);
-}
-#endif
-
-using ColumnsFn = void (*)(const Job &, ColumnTemp &, int, int);
-
-std::atomic<bool> vectorCode{true};
-
-ColumnsFn Kernel(const PlotState &plot) {
+// Columns first..last-1 with the flags' choices made once.
+MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, int last) {
+    const PlotState &plot = *job.Plot;
     const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
-#ifdef MORLAINE_RENDER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && vectorCode.load(std::memory_order_relaxed)) {
-        constexpr ColumnsFn fns[4] = {ColumnsAvx2<false, false>, ColumnsAvx2<true, false>,
-                                      ColumnsAvx2<false, true>, ColumnsAvx2<true, true>};
-        return fns[flags];
-    }
-#endif
-    constexpr ColumnsFn fns[4] = {ColumnsPlain<false, false>, ColumnsPlain<true, false>,
-                                  ColumnsPlain<false, true>, ColumnsPlain<true, true>};
-    return fns[flags];
-}
-
-// Chunks of columns taken in turn until none is left.
-void Share(Job &job, ColumnsFn fn, ColumnTemp &t) {
-    for (;;) {
-        const int32_t first = job.NextChunk.fetch_add(ChunkColumns, std::memory_order_relaxed);
-        if (first >= job.Columns)
-            return;
-        fn(job, t, first, std::min(first + ChunkColumns, job.Columns));
+    for (int i = first; i < last; ++i) {
+        switch (flags) {
+        case 0:
+            ColumnBody<false, false>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            break;
+        case 1:
+            ColumnBody<true, false>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            break;
+        case 2:
+            ColumnBody<false, true>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            break;
+        default:
+            ColumnBody<true, true>(plot, job.Factors, *job.Out, t, i, job.Cells);
+        }
     }
 }
 
-// The threads made once for the life of the program; each frame wakes them, runs its own
-// share on the caller's thread and waits for theirs.
-class Pool {
-public:
-    Pool() {
-        const unsigned hw = std::thread::hardware_concurrency();
-        const int threads = std::clamp(static_cast<int>(hw), 1, MaxThreads);
-        temps_ = std::make_unique<ColumnTemp[]>(static_cast<size_t>(threads));
-        for (int k = 1; k < threads; ++k) {
-            try {
-                workers_[k - 1] = std::thread([this, k] { Serve(k); });
-            } catch (...) {
-                break; // no more threads: the ones made share the work
-            }
-            ++threadCount_;
-        }
-        limit_ = threadCount_;
-    }
-
-    ~Pool() {
-        stop_.store(true);
-        generation_.fetch_add(1);
-        generation_.notify_all();
-        for (int k = 0; k + 1 < threadCount_; ++k)
-            workers_[k].join();
-    }
-
-    int Threads() const { return threadCount_; }
-    void Limit(int threads) { limit_ = std::clamp(threads, 1, threadCount_); }
-
-    void Run(Job &job, ColumnsFn fn) {
-        const int64_t points = int64_t(job.Columns) * (job.Plot->Ysegs + 1);
-        const int threads = points < ParallelPoints ? 1 : limit_;
-        if (threads == 1) {
-            Share(job, fn, temps_[0]);
-            return;
-        }
-        job_ = &job;
-        fn_ = fn;
-        threads_ = threads;
-        pending_.store(threadCount_ - 1);
-        generation_.fetch_add(1);
-        generation_.notify_all();
-        Share(job, fn, temps_[0]);
-        for (int p = pending_.load(); p != 0; p = pending_.load())
-            pending_.wait(p);
-    }
-
-private:
-    // Every worker answers every start, with or without a share, so that none can miss
-    // the next.
-    void Serve(int k) {
-        uint32_t seen = 0;
-        for (;;) {
-            generation_.wait(seen);
-            seen = generation_.load();
-            if (stop_.load())
-                return;
-            if (k < threads_) {
-                std::fesetenv(&job_->Env);
-                Share(*job_, fn_, temps_[static_cast<size_t>(k)]);
-            }
-            if (pending_.fetch_sub(1) == 1)
-                pending_.notify_one();
-        }
-    }
-
-    std::unique_ptr<ColumnTemp[]> temps_;
-    std::thread workers_[MaxThreads - 1];
-    int threadCount_ = 1;
-    int limit_ = 1;
-    std::atomic<uint32_t> generation_{0};
-    std::atomic<int> pending_{0};
-    std::atomic<bool> stop_{false};
-    Job *job_ = nullptr;
-    ColumnsFn fn_ = nullptr;
-    int threads_ = 0;
-};
-
-Pool &ThePool() {
-    static Pool pool;
-    return pool;
+// Per-thread temporaries, made once for every thread the workers may use.
+ColumnTemp &TempOf(int thread) {
+    static const std::unique_ptr<ColumnTemp[]> temps =
+        std::make_unique<ColumnTemp[]>(static_cast<size_t>(cpu::WorkerCount()));
+    return temps[static_cast<size_t>(thread)];
 }
 
 Scratch &TheScratch() {
@@ -321,7 +216,6 @@ Scratch &TheScratch() {
 FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells) {
     Scratch &s = TheScratch();
     FrameAttributes a;
-    a.Factors = ComputeFrameFactors(plot);
     a.Stride = plot.Ysegs + 1;
     a.X = s.X, a.Y = s.Y, a.Points = s.Points.Records;
     a.SplitAC = s.SplitAC.get();
@@ -334,24 +228,18 @@ FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells) {
     Job job;
     job.Plot = &plot;
     job.Out = &s;
-    job.Factors = a.Factors;
+    job.Factors = {static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / plot.Xsegs)),
+                   static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / plot.Ysegs))};
     job.Cells = cells;
     job.Columns = plot.Xsegs + 1;
-    std::fegetenv(&job.Env);
-    ThePool().Run(job, Kernel(plot));
+    const int32_t chunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
+    const int64_t points = int64_t(job.Columns) * (plot.Ysegs + 1);
+    cpu::RunChunks(
+        chunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(), [&job](int32_t c, int thread) {
+            const int first = c * ChunkColumns;
+            ComputeColumns(job, TempOf(thread), first, std::min(first + ChunkColumns, job.Columns));
+        });
     return a;
-}
-
-void UseVectorFrameCode(bool on) {
-    vectorCode.store(on);
-}
-
-int FrameThreadCount() {
-    return ThePool().Threads();
-}
-
-void LimitFrameThreads(int threads) {
-    ThePool().Limit(threads);
 }
 
 void DrawStrips(const PlotState &plot) {

@@ -10,20 +10,23 @@
 //   void Vertex(float x, float y, float z);
 //   void Begin(Primitive p);
 //   void End();
-// GLSink forwards each member to the matching OpenGL call and inlines away; a test sink
-// records them. Nothing is allocated while drawing.
+// GLSink (render/gl_sink.h) forwards each member to the matching OpenGL call and inlines
+// away; a test sink records them.
 //
 // Every frame is computed afresh in two steps: first the attributes of every grid point
 // (drawn height, band colour, normal) and the split of every cell, on all cores and in
 // vector code, into scratch memory made once and overwritten by each frame; then the calls,
 // in the same order and with the same values as if each vertex were computed as it is sent.
 // A point shared by several primitives is computed once per frame instead of once per use,
-// so that sending the calls is all that is left of the frame's cost.
+// so that sending the calls is all that is left of the frame's cost. The first frame makes
+// the scratch (about 33 MiB for the largest grid); later frames allocate nothing.
+//
+// The per-point rules (drawn height, slope factors, normal, grid position) are written out
+// once, point by point, in the reference renderer of the tests, which the frame's call
+// stream is held to bit for bit; here they exist only in their column form.
 #pragma once
 
 #include "plot/plot_state.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstddef>
@@ -31,105 +34,21 @@
 
 namespace morlaine {
 
+// The primitives, by their OpenGL values (render/gl_sink.h checks them).
 enum class Primitive : uint32_t {
-    QuadStrip = GL_QUAD_STRIP,
-    TriangleStrip = GL_TRIANGLE_STRIP,
-    LineStrip = GL_LINE_STRIP,
-};
-
-// The sink that draws: immediate-mode OpenGL on the current context.
-struct GLSink {
-    void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
-    void ResetModelView() {
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    void Color(float r, float g, float b) { glColor3f(r, g, b); }
-    void Normal(float x, float y, float z) { glNormal3f(x, y, z); }
-    void Vertex(float x, float y, float z) { glVertex3f(x, y, z); }
-    void Begin(Primitive p) { glBegin(static_cast<GLenum>(p)); }
-    void End() { glEnd(); }
+    LineStrip = 0x0003,
+    TriangleStrip = 0x0005,
+    QuadStrip = 0x0008,
 };
 
 // Band colour channel for height s and frequency k: 4 (frac(k s) - 0.5)^2 with
 // frac(t) = t - floor(t), so the value lies in [0, 1] for every finite height, negative
-// ones included: 1 where k s is whole, 0 halfway between.
+// ones included: 1 where k s is whole, 0 halfway between. The frame's computation calls it
+// for every point, in vector code.
 inline float BandColour(double k, double s) {
     const double t = k * s;
     const double f = t - std::floor(t) - 0.5;
     return static_cast<float>(4.0 * f * f);
-}
-
-// The height drawn at grid point (i, j): the unscaled height clamped to Zmin..Zmax (above
-// Zmax becomes Zmax; then anything not at least Zmin, NaN included, becomes Zmin), then
-// multiplied by Zscale. Zmin and Zmax are unscaled heights, as the camera centring and the
-// z fit take them. The height is single precision throughout: a bound taken in its place
-// is rounded to single first, and so is the product.
-inline float ClampedHeight(const PlotState &plot, int i, int j) {
-    float h = plot.Heights[i][j];
-    if (h > plot.Zmax)
-        h = static_cast<float>(plot.Zmax);
-    if (!(h >= plot.Zmin))
-        h = static_cast<float>(plot.Zmin);
-    return static_cast<float>(static_cast<double>(h) * plot.Zscale);
-}
-
-// Z scale over the grid spacing along x (y), computed once per frame for the normals.
-inline float SlopeFactorX(const PlotState &plot) {
-    return static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / plot.Xsegs));
-}
-inline float SlopeFactorY(const PlotState &plot) {
-    return static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / plot.Ysegs));
-}
-
-struct FrameFactors {
-    float SlopeX = 0, SlopeY = 0;
-};
-
-inline FrameFactors ComputeFrameFactors(const PlotState &plot) {
-    return {SlopeFactorX(plot), SlopeFactorY(plot)};
-}
-
-struct Vec3f {
-    float x = 0, y = 0, z = 0;
-};
-
-// Unit normal at grid point (i, j) from the unscaled, unclamped heights: one-sided
-// differences with the full slope factor at the borders, central differences with half
-// of it inside. Points to the side of increasing z.
-inline Vec3f VertexNormal(const PlotState &plot, const FrameFactors &f, int i, int j) {
-    const auto &H = plot.Heights;
-    const double sy = f.SlopeY, sx = f.SlopeX;
-    float gy, gx;
-    if (j == 0)
-        gy = static_cast<float>((double(H[i][1]) - H[i][0]) * sy);
-    else if (j == plot.Ysegs)
-        gy = static_cast<float>((double(H[i][j]) - H[i][j - 1]) * sy);
-    else
-        gy = static_cast<float>((double(H[i][j + 1]) - H[i][j - 1]) * (sy * 0.5));
-    if (i == 0)
-        gx = static_cast<float>((double(H[1][j]) - H[0][j]) * sx);
-    else if (i == plot.Xsegs)
-        gx = static_cast<float>((double(H[i][j]) - H[i - 1][j]) * sx);
-    else
-        gx = static_cast<float>((double(H[i + 1][j]) - H[i - 1][j]) * (sx * 0.5));
-    const float n = static_cast<float>(1.0 / std::sqrt(double(gx) * gx + double(gy) * gy + 1.0));
-    return {-static_cast<float>(double(gx) * n), -static_cast<float>(double(gy) * n), n};
-}
-
-// Position and colour height of grid point (i, j), single precision. s is Zscale times
-// the height, not clamped.
-struct GridPoint {
-    float x = 0, y = 0, z = 0, s = 0;
-};
-
-inline GridPoint GridPointAt(const PlotState &plot, int i, int j) {
-    GridPoint p;
-    p.x = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, plot.Xsegs));
-    p.y = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, plot.Ysegs));
-    p.z = ClampedHeight(plot, i, j);
-    p.s = static_cast<float>(plot.Zscale * plot.Heights[i][j]);
-    return p;
 }
 
 // The attributes of one grid point for one frame: its drawn height, its band colour (when
@@ -145,10 +64,8 @@ struct PointRecord {
 // The attributes of every grid point for one frame, computed afresh at its start from the
 // plot state into scratch memory made once and overwritten by every frame, and for DrawCells
 // the split of every cell. Point (i, j) is record i * Stride + j; cell (i, j) is entry
-// i * Ysegs + j of SplitAC. The values are bit for bit those of ClampedHeight, BandColour
-// and VertexNormal at that point.
+// i * Ysegs + j of SplitAC.
 struct FrameAttributes {
-    FrameFactors Factors;
     int32_t Stride = 0;
     const float *X = nullptr; // x_i of column i
     const float *Y = nullptr; // y_j of row j
@@ -156,19 +73,12 @@ struct FrameAttributes {
     const uint8_t *SplitAC = nullptr; // 1: order B C A D (diagonal A-C), 0: C D B A
 };
 
-// Computes the frame's attributes on all cores (the caller's thread included) and returns
-// them; they stay valid until the next call. Cell splits only when cells is true. One
-// caller at a time (the user-interface thread). Allocates nothing after its first call.
-// Grids of more than MaxSegs segments a side, or of negative counts, have no points.
+// Computes the frame's attributes on the worker threads (cpu/workers.h, the caller's
+// thread included) and returns them; they stay valid until the next call. Cell splits only
+// when cells is true. One caller at a time (the user-interface thread). Allocates nothing
+// after its first call. Grids of more than MaxSegs segments a side, or of negative counts,
+// have no points.
 FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells);
-
-// Picks the computation: vector instructions where the processor has them (the default)
-// or plain scalar code. Both give the same bits; for tests and measurements.
-void UseVectorFrameCode(bool on);
-// Threads that share the computation, the caller's included (1 on a single core); a cap on
-// them from now on (at least 1), for tests and measurements.
-int FrameThreadCount();
-void LimitFrameThreads(int threads);
 
 namespace detail {
 
