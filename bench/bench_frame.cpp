@@ -266,7 +266,7 @@ Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
             StoringSink sink{store.get()};
             reference::SetupGLDraw(plot, sink);
         });
-        time(r.attrs, [&] { ComputeFrameAttributes(plot, c.method == 1); });
+        time(r.attrs, [&] { ComputeFrameArrays(plot, c.method == 1); });
         time(r.swap, [&] {
             glXSwapBuffers(gl.display, gl.window);
             glFinish();

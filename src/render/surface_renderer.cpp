@@ -1,5 +1,4 @@
 #include "render/surface_renderer.h"
-#include "render/gl_sink.h"
 
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
@@ -21,38 +20,44 @@ namespace morlaine {
 namespace {
 
 constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
+// Indices of the faces at most: four per cell (DrawCells; DrawStrips needs fewer).
+constexpr size_t MaxFaceIndices = size_t(4) * MaxSegs * MaxSegs;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
 // Below this many points one thread does the whole grid: waking another costs more.
 constexpr int64_t ParallelPoints = 16384;
 
-// Memory for the point records, in huge pages where the system gives them: the lines of
+// An array of the scratch, in huge pages where the system gives them (the lines of
 // constant y step a whole column between points, and with small pages every step would
-// miss the address cache.
-struct RecordMemory {
+// miss the address cache). Pages are touched only as far as the frames reach.
+template <class T> struct LargeArray {
     static constexpr size_t Align = size_t(2) << 20;
-    static constexpr size_t Bytes = (PlaneSize * sizeof(PointRecord) + Align - 1) / Align * Align;
-    PointRecord *Records = nullptr;
-    RecordMemory() {
-        void *p = std::aligned_alloc(Align, Bytes);
+    T *Data = nullptr;
+    explicit LargeArray(size_t count) {
+        const size_t bytes = (count * sizeof(T) + Align - 1) / Align * Align;
+        void *p = std::aligned_alloc(Align, bytes);
         if (p == nullptr)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        madvise(p, Bytes, MADV_HUGEPAGE);
+        madvise(p, bytes, MADV_HUGEPAGE);
 #endif
-        Records = static_cast<PointRecord *>(p);
+        Data = static_cast<T *>(p);
     }
-    ~RecordMemory() {
-        std::free(Records);
+    ~LargeArray() {
+        std::free(Data);
     }
-    RecordMemory(const RecordMemory &) = delete;
-    RecordMemory &operator=(const RecordMemory &) = delete;
+    LargeArray(const LargeArray &) = delete;
+    LargeArray &operator=(const LargeArray &) = delete;
 };
 
-// The frame's scratch, made once and overwritten by every frame.
+// The frame's scratch, made once and overwritten by every frame: 12 MiB for each of the
+// three attribute arrays, 16 MiB of face indices and 4 MiB of line indices at most.
 struct Scratch {
-    RecordMemory Points;
-    std::unique_ptr<uint8_t[]> SplitAC{new uint8_t[PlaneSize]};
+    LargeArray<float> Positions{PlaneSize * 3};
+    LargeArray<float> Colours{PlaneSize * 3};
+    LargeArray<float> Normals{PlaneSize * 3};
+    LargeArray<uint32_t> FaceIndices{MaxFaceIndices};
+    LargeArray<uint32_t> YLineIndices{PlaneSize};
     float X[GridSize] = {}, Y[GridSize] = {};
 };
 
@@ -66,23 +71,26 @@ struct Job {
     const PlotState *Plot = nullptr;
     Scratch *Out = nullptr;
     FrameFactors Factors;
-    bool Cells = false;
+    bool Faces = false, Cells = false, Wires = false;
     int32_t Columns = 0;
 };
 
 // Per-column temporaries of one thread: the attributes of a column computed plane by
-// plane (which vectorises), then laid out as records.
+// plane (which vectorises), then laid out as the arrays' triples.
 struct ColumnTemp {
     float Gx[GridSize], Gy[GridSize];
     float Z[GridSize], Red[GridSize], Green[GridSize], Blue[GridSize];
     float NormalX[GridSize], NormalY[GridSize], NormalZ[GridSize];
 };
 
-// The drawn height, colour and normal of column i, rows 0..ysegs, and the split of the
-// cells (i, 0..ysegs-1) when asked: the per-point rules step for step.
+// The position, colour and normal of the points of column i, rows 0..ysegs, the indices
+// of the faces that start in it and its places in the lines of constant y: the per-point
+// rules step for step.
 template <bool Colours, bool Normals>
-[[gnu::always_inline]] inline void ColumnBody(const PlotState &plot, const FrameFactors &f,
-                                              Scratch &out, ColumnTemp &t, int i, bool cells) {
+[[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
+    const PlotState &plot = *job.Plot;
+    const FrameFactors &f = job.Factors;
+    Scratch &out = *job.Out;
     const int ysegs = plot.Ysegs;
     const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
     const float *__restrict h = plot.Heights[i];
@@ -143,38 +151,72 @@ template <bool Colours, bool Normals>
             nz[j] = n;
         }
     }
-    PointRecord *__restrict rec = out.Points.Records + base;
+    const float x = out.X[i];
+    const float *__restrict y = out.Y;
+    float *__restrict pos = out.Positions.Data + base * 3;
     for (int j = 0; j <= ysegs; ++j) {
-        rec[j].Z = z[j];
-        if constexpr (Colours) {
-            rec[j].Red = t.Red[j];
-            rec[j].Green = t.Green[j];
-            rec[j].Blue = t.Blue[j];
-        }
-        if constexpr (Normals) {
-            rec[j].NormalX = t.NormalX[j];
-            rec[j].NormalY = t.NormalY[j];
-            rec[j].NormalZ = t.NormalZ[j];
+        pos[3 * j] = x;
+        pos[3 * j + 1] = y[j];
+        pos[3 * j + 2] = z[j];
+    }
+    if constexpr (Colours) {
+        float *__restrict col = out.Colours.Data + base * 3;
+        for (int j = 0; j <= ysegs; ++j) {
+            col[3 * j] = t.Red[j];
+            col[3 * j + 1] = t.Green[j];
+            col[3 * j + 2] = t.Blue[j];
         }
     }
-    if (cells && i < plot.Xsegs) {
-        // Cell (i, j) has corners A (i, j), B (i + 1, j), C (i + 1, j + 1), D (i, j + 1);
-        // the drawn heights of column i + 1 are recomputed here, as another thread may
-        // still be computing that column.
-        const float *__restrict h1 = plot.Heights[i + 1];
-        const double x0 = out.X[i], x1 = out.X[i + 1];
-        const float *__restrict y = out.Y;
-        uint8_t *__restrict split = out.SplitAC.get() + static_cast<size_t>(i) * ysegs;
-        for (int j = 0; j < ysegs; ++j) {
-            const double za = z[j], zd = z[j + 1];
-            const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
-            const double y0 = y[j], y1 = y[j + 1];
-            const double acx = x0 - x1, acy = y0 - y1, acz = za - zc;
-            const double bdx = x1 - x0, bdy = y0 - y1, bdz = zb - zd;
-            const float d1 = static_cast<float>(acx * acx + acy * acy + acz * acz);
-            const float d2 = static_cast<float>(bdx * bdx + bdy * bdy + bdz * bdz);
-            split[j] = !(d1 >= d2);
+    if constexpr (Normals) {
+        float *__restrict nrm = out.Normals.Data + base * 3;
+        for (int j = 0; j <= ysegs; ++j) {
+            nrm[3 * j] = t.NormalX[j];
+            nrm[3 * j + 1] = t.NormalY[j];
+            nrm[3 * j + 2] = t.NormalZ[j];
         }
+    }
+    const auto a = static_cast<uint32_t>(base);             // point (i, 0)
+    const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
+    if (job.Wires) {
+        // Point (i, j) is place i of line j.
+        const size_t lineLength = static_cast<size_t>(plot.Xsegs) + 1;
+        uint32_t *__restrict line = out.YLineIndices.Data + i;
+        for (int j = 0; j <= ysegs; ++j)
+            line[static_cast<size_t>(j) * lineLength] = a + uint32_t(j);
+    }
+    if (!job.Faces || i >= plot.Xsegs)
+        return;
+    if (!job.Cells) {
+        // Strip i: (i, j) then (i + 1, j) for every row.
+        uint32_t *__restrict strip = out.FaceIndices.Data + base * 2;
+        for (int j = 0; j <= ysegs; ++j) {
+            strip[2 * j] = a + uint32_t(j);
+            strip[2 * j + 1] = b + uint32_t(j);
+        }
+        return;
+    }
+    // Cell (i, j) has corners A (i, j), B (i + 1, j), C (i + 1, j + 1), D (i, j + 1); the
+    // drawn heights of column i + 1 are recomputed here, as another thread may still be
+    // computing that column.
+    const float *__restrict h1 = plot.Heights[i + 1];
+    const double x0 = out.X[i], x1 = out.X[i + 1];
+    uint32_t *__restrict cell = out.FaceIndices.Data + static_cast<size_t>(i) * ysegs * 4;
+    for (int j = 0; j < ysegs; ++j) {
+        const double za = z[j], zd = z[j + 1];
+        const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
+        const double y0 = y[j], y1 = y[j + 1];
+        const double acx = x0 - x1, acy = y0 - y1, acz = za - zc;
+        const double bdx = x1 - x0, bdy = y0 - y1, bdz = zb - zd;
+        const float d1 = static_cast<float>(acx * acx + acy * acy + acz * acz);
+        const float d2 = static_cast<float>(bdx * bdx + bdy * bdy + bdz * bdz);
+        const uint32_t pa = a + uint32_t(j), pb = b + uint32_t(j);
+        const uint32_t pc = pb + 1, pd = pa + 1;
+        // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
+        const bool ac = !(d1 >= d2);
+        cell[4 * j] = ac ? pb : pc;
+        cell[4 * j + 1] = ac ? pc : pd;
+        cell[4 * j + 2] = ac ? pa : pb;
+        cell[4 * j + 3] = ac ? pd : pa;
     }
 }
 
@@ -185,16 +227,16 @@ MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, in
     for (int i = first; i < last; ++i) {
         switch (flags) {
         case 0:
-            ColumnBody<false, false>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            ColumnBody<false, false>(job, t, i);
             break;
         case 1:
-            ColumnBody<true, false>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            ColumnBody<true, false>(job, t, i);
             break;
         case 2:
-            ColumnBody<false, true>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            ColumnBody<false, true>(job, t, i);
             break;
         default:
-            ColumnBody<true, true>(plot, job.Factors, *job.Out, t, i, job.Cells);
+            ColumnBody<true, true>(job, t, i);
         }
     }
 }
@@ -213,43 +255,55 @@ Scratch &TheScratch() {
 
 } // namespace
 
-FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells) {
+FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
+    FrameArrays f;
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    if (xsegs > MaxSegs || ysegs > MaxSegs || (!plot.ShowFaces && !plot.ShowWires))
+        return f;
+    // The primitives' counts follow the loops over the grid, which run empty for a negative
+    // count: a negative count of one side leaves the other side's primitives empty.
+    const int32_t columns = std::max(xsegs + 1, 0), rows = std::max(ysegs + 1, 0);
+    if (plot.ShowFaces) {
+        f.Faces = true;
+        f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
+        f.FaceDraws = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
+        f.FaceCount = cells ? 4 : 2 * rows;
+    }
+    if (plot.ShowWires) {
+        f.Wires = true;
+        f.XLines = columns, f.XLineCount = rows;
+        f.YLines = rows, f.YLineCount = columns;
+    }
     Scratch &s = TheScratch();
-    FrameAttributes a;
-    a.Stride = plot.Ysegs + 1;
-    a.X = s.X, a.Y = s.Y, a.Points = s.Points.Records;
-    a.SplitAC = s.SplitAC.get();
-    if (plot.Xsegs < 0 || plot.Ysegs < 0 || plot.Xsegs > MaxSegs || plot.Ysegs > MaxSegs)
-        return a;
-    for (int i = 0; i <= plot.Xsegs; ++i)
-        s.X[i] = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, plot.Xsegs));
-    for (int j = 0; j <= plot.Ysegs; ++j)
-        s.Y[j] = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, plot.Ysegs));
+    f.Positions = s.Positions.Data;
+    f.ColourArray = plot.ColourBands ? s.Colours.Data : nullptr;
+    f.NormalArray = plot.Lighting ? s.Normals.Data : nullptr;
+    f.FaceIndices = s.FaceIndices.Data;
+    f.YLineIndices = s.YLineIndices.Data;
+    if (xsegs < 0 || ysegs < 0)
+        return f;
+    f.Vertices = columns * rows;
+    for (int i = 0; i <= xsegs; ++i)
+        s.X[i] = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, xsegs));
+    for (int j = 0; j <= ysegs; ++j)
+        s.Y[j] = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, ysegs));
     Job job;
     job.Plot = &plot;
     job.Out = &s;
-    job.Factors = {static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / plot.Xsegs)),
-                   static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / plot.Ysegs))};
+    job.Factors = {static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / xsegs)),
+                   static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / ysegs))};
+    job.Faces = plot.ShowFaces;
     job.Cells = cells;
-    job.Columns = plot.Xsegs + 1;
-    const int32_t chunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
-    const int64_t points = int64_t(job.Columns) * (plot.Ysegs + 1);
+    job.Wires = plot.ShowWires;
+    job.Columns = columns;
+    const int32_t chunks = (columns + ChunkColumns - 1) / ChunkColumns;
+    const int64_t points = int64_t(columns) * rows;
     cpu::RunChunks(
         chunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(), [&job](int32_t c, int thread) {
             const int first = c * ChunkColumns;
             ComputeColumns(job, TempOf(thread), first, std::min(first + ChunkColumns, job.Columns));
         });
-    return a;
-}
-
-void DrawStrips(const PlotState &plot) {
-    GLSink sink;
-    DrawStrips(plot, sink);
-}
-
-void DrawCells(const PlotState &plot) {
-    GLSink sink;
-    DrawCells(plot, sink);
+    return f;
 }
 
 } // namespace morlaine

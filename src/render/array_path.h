@@ -1,0 +1,36 @@
+// How a frame's arrays reach OpenGL. Buffer objects filled once per frame with stream usage
+// where the context has them (OpenGL 1.5 or GL_ARB_vertex_buffer_object), client-side
+// vertex arrays (OpenGL 1.1) otherwise; several primitives go in one call where the context
+// has glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
+// when the context is made (ApplyFixedGLState calls ChooseArrayPath).
+//
+// A frame sends glClear, the model-view identity and the colours the rules set directly
+// (white at the start, grey before the wires), then only array draws: the colour array is
+// enabled only with ColourBands, the normal array only with Lighting. A buffer that cannot
+// be had (GL_OUT_OF_MEMORY) sends that frame from client arrays instead, with the same
+// picture. After a frame the arrays are disabled, no buffer is bound, the buffers hold no
+// storage, and the current colour and normal are those the frame's last vertex left, as
+// if it had been sent alone.
+#pragma once
+
+#include "render/surface_renderer.h"
+
+namespace morlaine {
+
+enum class ArrayPath { ClientArrays, BufferObjects };
+
+// Decides the path for the current context, which must be fresh or previously chosen for.
+void ChooseArrayPath();
+ArrayPath CurrentArrayPath();
+// True when several primitives go in one call.
+bool MultiDrawAvailable();
+
+// Sends the frame's arrays on the current context.
+void DrawFrameArrays(const FrameArrays &frame);
+
+// For tests: frames on client arrays even where buffers are available (until called with
+// false); and the next `count` buffer uploads fail as with GL_OUT_OF_MEMORY.
+void UseClientArraysOnly(bool on);
+void FailBufferUploads(int count);
+
+} // namespace morlaine
