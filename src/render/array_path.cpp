@@ -31,8 +31,8 @@ struct State {
     ArrayPath Path = ArrayPath::ClientArrays;
     Entry Gl;
     GLuint Names[Buffers] = {};
-    bool ClientOnly = false;
-    int FailUploads = 0;
+    bool AllowBuffers = true, AllowMultiDraw = true;
+    int FailAfter = -1;
 };
 
 State &TheState() {
@@ -173,10 +173,8 @@ bool UploadBuffers(State &s, const FrameArrays &f) {
         s.Gl.BindBuffer(u.target, s.Names[u.name]);
         s.Gl.BufferData(u.target, static_cast<GLsizeiptr>(u.bytes), u.data, GL_STREAM_DRAW);
         GLenum error = glGetError();
-        if (s.FailUploads > 0) {
-            --s.FailUploads;
+        if (s.FailAfter >= 0 && s.FailAfter-- == 0)
             error = GL_OUT_OF_MEMORY;
-        }
         if (error != GL_NO_ERROR) {
             ReleaseBuffers(s);
             return false;
@@ -225,12 +223,13 @@ bool MultiDrawAvailable() {
     return TheState().Gl.MultiDrawElements != nullptr;
 }
 
-void UseClientArraysOnly(bool on) {
-    TheState().ClientOnly = on;
+void LimitArrayPath(bool buffers, bool multiDraw) {
+    TheState().AllowBuffers = buffers;
+    TheState().AllowMultiDraw = multiDraw;
 }
 
-void FailBufferUploads(int count) {
-    TheState().FailUploads = count;
+void FailBufferUpload(int skip) {
+    TheState().FailAfter = skip;
 }
 
 void DrawFrameArrays(const FrameArrays &f) {
@@ -244,7 +243,11 @@ void DrawFrameArrays(const FrameArrays &f) {
             glColor3f(0.5f, 0.5f, 0.5f);
         return;
     }
-    const bool buffers = s.Path == ArrayPath::BufferObjects && !s.ClientOnly && UploadBuffers(s, f);
+    const bool buffers =
+        s.Path == ArrayPath::BufferObjects && s.AllowBuffers && UploadBuffers(s, f);
+    Entry gl = s.Gl;
+    if (!s.AllowMultiDraw)
+        gl.MultiDrawElements = nullptr, gl.MultiDrawArrays = nullptr;
     // Where each array starts: an offset in its bound buffer, or the scratch itself.
     auto source = [&](BufferName name, const void *data) -> const void * {
         if (!buffers)
@@ -265,16 +268,15 @@ void DrawFrameArrays(const FrameArrays &f) {
     if (f.Faces) {
         if (buffers)
             s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[FaceBuffer]);
-        DrawIndexed(s.Gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount,
+        DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount,
                     buffers ? nullptr : f.FaceIndices);
     }
     if (f.Wires) {
         glColor3f(0.5f, 0.5f, 0.5f);
-        DrawRuns(s.Gl, f.XLines, f.XLineCount);
+        DrawRuns(gl, f.XLines, f.XLineCount);
         if (buffers)
             s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[LineBuffer]);
-        DrawIndexed(s.Gl, GL_LINE_STRIP, f.YLines, f.YLineCount,
-                    buffers ? nullptr : f.YLineIndices);
+        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.YLineCount, buffers ? nullptr : f.YLineIndices);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

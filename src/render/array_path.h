@@ -28,9 +28,11 @@ bool MultiDrawAvailable();
 // Sends the frame's arrays on the current context.
 void DrawFrameArrays(const FrameArrays &frame);
 
-// For tests: frames on client arrays even where buffers are available (until called with
-// false); and the next `count` buffer uploads fail as with GL_OUT_OF_MEMORY.
-void UseClientArraysOnly(bool on);
-void FailBufferUploads(int count);
+// For tests, until called again: whether frames may use the buffers and the multi-draw
+// calls the context offers (without, client arrays and one call per primitive).
+void LimitArrayPath(bool buffers, bool multiDraw);
+// For tests: after `skip` more buffer uploads succeed, the next one fails as with
+// GL_OUT_OF_MEMORY (once).
+void FailBufferUpload(int skip);
 
 } // namespace morlaine
