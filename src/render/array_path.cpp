@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace morlaine {
 namespace {
 
-// Primitives of one kind in one frame at most: the cells of the largest grid.
-constexpr size_t MaxDraws = size_t(MaxSegs) * MaxSegs;
+// Primitives sent by one multi-draw call at most: a frame's million cells go in batches, so
+// that neither these tables nor what OpenGL makes of a call grow with the grid.
+constexpr int32_t BatchDraws = 4096;
 
 enum BufferName { PositionBuffer, ColourBuffer, NormalBuffer, FaceBuffer, LineBuffer, Buffers };
 
@@ -23,6 +23,8 @@ struct Entry {
     PFNGLGENBUFFERSPROC GenBuffers = nullptr;
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLMAPBUFFERPROC MapBuffer = nullptr;
+    PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
     PFNGLMULTIDRAWELEMENTSPROC MultiDrawElements = nullptr;
     PFNGLMULTIDRAWARRAYSPROC MultiDrawArrays = nullptr;
 };
@@ -40,16 +42,17 @@ State &TheState() {
     return state;
 }
 
-// The tables of one multi-draw: every primitive's index count and where its indices start.
+// The tables of one multi-draw call: every primitive's index count and where its indices
+// (or vertices) start.
 struct DrawTables {
-    std::unique_ptr<GLsizei[]> Counts{new GLsizei[MaxDraws]};
-    std::unique_ptr<const void *[]> Starts { new const void *[MaxDraws] };
-    GLint Firsts[GridSize] = {};
+    GLsizei Counts[BatchDraws];
+    const void *Starts[BatchDraws];
+    GLint Firsts[BatchDraws];
 };
 
 DrawTables &TheTables() {
-    static const std::unique_ptr<DrawTables> tables = std::make_unique<DrawTables>();
-    return *tables;
+    static DrawTables tables;
+    return tables;
 }
 
 template <class Fn> Fn Lookup(const char *core, const char *other) {
@@ -94,10 +97,13 @@ void DrawIndexed(const Entry &gl, GLenum mode, int32_t draws, int32_t count, con
     const size_t stride = size_t(count) * sizeof(uint32_t);
     if (gl.MultiDrawElements != nullptr) {
         DrawTables &t = TheTables();
-        std::fill_n(t.Counts.get(), draws, count);
-        for (int32_t k = 0; k < draws; ++k)
-            t.Starts[k] = At(start, size_t(k) * stride);
-        gl.MultiDrawElements(mode, t.Counts.get(), GL_UNSIGNED_INT, t.Starts.get(), draws);
+        std::fill_n(t.Counts, BatchDraws, count);
+        for (int32_t first = 0; first < draws; first += BatchDraws) {
+            const int32_t n = std::min(BatchDraws, draws - first);
+            for (int32_t k = 0; k < n; ++k)
+                t.Starts[k] = At(start, size_t(first + k) * stride);
+            gl.MultiDrawElements(mode, t.Counts, GL_UNSIGNED_INT, t.Starts, n);
+        }
         return;
     }
     for (int32_t k = 0; k < draws; ++k)
@@ -110,77 +116,140 @@ void DrawRuns(const Entry &gl, int32_t draws, int32_t count) {
         return;
     if (gl.MultiDrawArrays != nullptr) {
         DrawTables &t = TheTables();
-        std::fill_n(t.Counts.get(), draws, count);
-        for (int32_t i = 0; i < draws; ++i)
-            t.Firsts[i] = i * count;
-        gl.MultiDrawArrays(GL_LINE_STRIP, t.Firsts, t.Counts.get(), draws);
+        std::fill_n(t.Counts, BatchDraws, count);
+        for (int32_t first = 0; first < draws; first += BatchDraws) {
+            const int32_t n = std::min(BatchDraws, draws - first);
+            for (int32_t i = 0; i < n; ++i)
+                t.Firsts[i] = (first + i) * count;
+            gl.MultiDrawArrays(GL_LINE_STRIP, t.Firsts, t.Counts, n);
+        }
         return;
     }
     for (int32_t i = 0; i < draws; ++i)
         glDrawArrays(GL_LINE_STRIP, i * count, count);
 }
 
-// The vertex the frame sends last, or -1 when it sends none.
-int64_t LastVertex(const FrameArrays &f) {
-    if (f.Vertices == 0)
-        return -1;
-    if (f.Wires && f.YLines > 0 && f.YLineCount > 0)
-        return f.YLineIndices[size_t(f.YLines) * size_t(f.YLineCount) - 1];
-    if (f.Faces && f.FaceDraws > 0 && f.FaceCount > 0)
-        return f.FaceIndices[size_t(f.FaceDraws) * size_t(f.FaceCount) - 1];
-    return -1;
-}
-
-void ReleaseBuffers(State &s) {
-    const GLenum targets[Buffers] = {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_BUFFER,
+constexpr GLenum Targets[Buffers] = {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_BUFFER,
                                      GL_ELEMENT_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER};
+
+// Every buffer without storage (a mapped one is unmapped by this), none bound.
+void ReleaseBuffers(State &s) {
     for (int b = 0; b < Buffers; ++b) {
-        s.Gl.BindBuffer(targets[b], s.Names[b]);
-        s.Gl.BufferData(targets[b], 0, nullptr, GL_STREAM_DRAW);
+        s.Gl.BindBuffer(Targets[b], s.Names[b]);
+        s.Gl.BufferData(Targets[b], 0, nullptr, GL_STREAM_DRAW);
     }
     s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-// Fills the frame's buffers; false, with every buffer released and unbound, when one cannot
-// be had.
-bool UploadBuffers(State &s, const FrameArrays &f) {
-    // Errors left by earlier calls are not this upload's (a bounded drain: a lost context
+// Gives the planned frame's buffers fresh storage and computes the frame straight into
+// them; false, with every buffer released and unbound, when one cannot be had.
+bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
+    // Errors left by earlier calls are not this frame's (a bounded drain: a lost context
     // may keep reporting).
     for (int k = 0; k < 8 && glGetError() != GL_NO_ERROR; ++k) {
     }
-    const size_t vertexBytes = size_t(f.Vertices) * 3 * sizeof(float);
-    const size_t faceBytes =
-        f.Faces ? size_t(f.FaceDraws) * size_t(f.FaceCount) * sizeof(uint32_t) : 0;
-    const size_t lineBytes =
-        f.Wires ? size_t(f.YLines) * size_t(f.YLineCount) * sizeof(uint32_t) : 0;
-    struct Upload {
-        BufferName name;
-        GLenum target;
-        size_t bytes;
-        const void *data;
-    };
-    const Upload uploads[] = {
-        {PositionBuffer, GL_ARRAY_BUFFER, vertexBytes, f.Positions},
-        {ColourBuffer, GL_ARRAY_BUFFER, f.ColourArray ? vertexBytes : 0, f.ColourArray},
-        {NormalBuffer, GL_ARRAY_BUFFER, f.NormalArray ? vertexBytes : 0, f.NormalArray},
-        {FaceBuffer, GL_ELEMENT_ARRAY_BUFFER, faceBytes, f.FaceIndices},
-        {LineBuffer, GL_ELEMENT_ARRAY_BUFFER, lineBytes, f.YLineIndices},
-    };
-    for (const Upload &u : uploads) {
-        if (u.bytes == 0)
+    const size_t bytes[Buffers] = {f.VertexBytes(), f.HasColours ? f.VertexBytes() : 0,
+                                   f.HasNormals ? f.VertexBytes() : 0, f.FaceBytes(),
+                                   f.LineBytes()};
+    void *mapped[Buffers] = {};
+    bool ok = true;
+    for (int b = 0; b < Buffers && ok; ++b) {
+        if (bytes[b] == 0)
             continue;
-        s.Gl.BindBuffer(u.target, s.Names[u.name]);
-        s.Gl.BufferData(u.target, static_cast<GLsizeiptr>(u.bytes), u.data, GL_STREAM_DRAW);
+        s.Gl.BindBuffer(Targets[b], s.Names[b]);
+        s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, GL_STREAM_DRAW);
         GLenum error = glGetError();
         if (s.FailAfter >= 0 && s.FailAfter-- == 0)
             error = GL_OUT_OF_MEMORY;
-        if (error != GL_NO_ERROR) {
-            ReleaseBuffers(s);
-            return false;
-        }
+        if (error == GL_NO_ERROR)
+            mapped[b] = s.Gl.MapBuffer(Targets[b], GL_WRITE_ONLY);
+        ok = error == GL_NO_ERROR && mapped[b] != nullptr;
     }
-    return true;
+    if (ok)
+        FillFrameArrays(plot, f,
+                        {static_cast<float *>(mapped[PositionBuffer]),
+                         static_cast<float *>(mapped[ColourBuffer]),
+                         static_cast<float *>(mapped[NormalBuffer]),
+                         static_cast<uint32_t *>(mapped[FaceBuffer]),
+                         static_cast<uint32_t *>(mapped[LineBuffer])});
+    for (int b = 0; b < Buffers; ++b) {
+        if (mapped[b] == nullptr)
+            continue;
+        s.Gl.BindBuffer(Targets[b], s.Names[b]);
+        // Storage lost while mapped (a mode switch, say) leaves the contents undefined.
+        ok = s.Gl.UnmapBuffer(Targets[b]) == GL_TRUE && ok;
+    }
+    if (!ok)
+        ReleaseBuffers(s);
+    return ok;
+}
+
+// Sends a computed frame: from the bound buffers (offsets) or from the arrays' memory.
+void Submit(State &s, const FrameArrays &f, bool buffers) {
+    Entry gl = s.Gl;
+    if (!s.AllowMultiDraw)
+        gl.MultiDrawElements = nullptr, gl.MultiDrawArrays = nullptr;
+    // Where each array starts: an offset in its bound buffer, or the memory itself.
+    auto source = [&](BufferName name, const void *data) -> const void * {
+        if (!buffers)
+            return data;
+        s.Gl.BindBuffer(GL_ARRAY_BUFFER, s.Names[name]);
+        return nullptr;
+    };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, source(PositionBuffer, f.Positions));
+    if (f.HasColours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, source(ColourBuffer, f.ColourArray));
+    }
+    if (f.HasNormals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, source(NormalBuffer, f.NormalArray));
+    }
+    if (f.Faces) {
+        if (buffers)
+            s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[FaceBuffer]);
+        DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount,
+                    buffers ? nullptr : f.FaceIndices);
+    }
+    if (f.Wires) {
+        glColor3f(0.5f, 0.5f, 0.5f);
+        DrawRuns(gl, f.XLines, f.XLineCount);
+        if (buffers)
+            s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[LineBuffer]);
+        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.YLineCount, buffers ? nullptr : f.YLineIndices);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    if (buffers)
+        ReleaseBuffers(s); // nothing of the frame is kept for the next
+    // A draw with the colour (normal) array leaves the current colour (normal) undefined:
+    // it becomes the last vertex's, as the same vertices sent one by one leave it.
+    if (f.HasLast && f.HasColours)
+        glColor3fv(f.Last.Colour);
+    if (f.HasLast && f.HasNormals)
+        glNormal3fv(f.Last.Normal);
+}
+
+void DrawFrame(const PlotState &plot, bool cells) {
+    State &s = TheState();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    FrameArrays f = PlanFrameArrays(plot, cells);
+    if (f.Vertices == 0) {
+        if (f.Wires)
+            glColor3f(0.5f, 0.5f, 0.5f);
+        return;
+    }
+    if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers && FillBuffers(s, plot, f)) {
+        Submit(s, f, true);
+        return;
+    }
+    Submit(s, ComputeFrameArrays(plot, cells), false);
 }
 
 } // namespace
@@ -207,9 +276,14 @@ void ChooseArrayPath() {
                                                       core ? "glBindBufferARB" : nullptr);
         s.Gl.BufferData = Lookup<PFNGLBUFFERDATAPROC>(core ? "glBufferData" : "glBufferDataARB",
                                                       core ? "glBufferDataARB" : nullptr);
+        s.Gl.MapBuffer = Lookup<PFNGLMAPBUFFERPROC>(core ? "glMapBuffer" : "glMapBufferARB",
+                                                    core ? "glMapBufferARB" : nullptr);
+        s.Gl.UnmapBuffer = Lookup<PFNGLUNMAPBUFFERPROC>(core ? "glUnmapBuffer" : "glUnmapBufferARB",
+                                                        core ? "glUnmapBufferARB" : nullptr);
     }
-    const bool buffers =
-        s.Gl.GenBuffers != nullptr && s.Gl.BindBuffer != nullptr && s.Gl.BufferData != nullptr;
+    const bool buffers = s.Gl.GenBuffers != nullptr && s.Gl.BindBuffer != nullptr &&
+                         s.Gl.BufferData != nullptr && s.Gl.MapBuffer != nullptr &&
+                         s.Gl.UnmapBuffer != nullptr;
     s.Path = buffers ? ArrayPath::BufferObjects : ArrayPath::ClientArrays;
     if (buffers)
         s.Gl.GenBuffers(Buffers, s.Names);
@@ -232,75 +306,12 @@ void FailBufferUpload(int skip) {
     TheState().FailAfter = skip;
 }
 
-void DrawFrameArrays(const FrameArrays &f) {
-    State &s = TheState();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(1, 1, 1);
-    if (f.Vertices == 0) {
-        if (f.Wires)
-            glColor3f(0.5f, 0.5f, 0.5f);
-        return;
-    }
-    const bool buffers =
-        s.Path == ArrayPath::BufferObjects && s.AllowBuffers && UploadBuffers(s, f);
-    Entry gl = s.Gl;
-    if (!s.AllowMultiDraw)
-        gl.MultiDrawElements = nullptr, gl.MultiDrawArrays = nullptr;
-    // Where each array starts: an offset in its bound buffer, or the scratch itself.
-    auto source = [&](BufferName name, const void *data) -> const void * {
-        if (!buffers)
-            return data;
-        s.Gl.BindBuffer(GL_ARRAY_BUFFER, s.Names[name]);
-        return nullptr;
-    };
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, source(PositionBuffer, f.Positions));
-    if (f.ColourArray != nullptr) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 0, source(ColourBuffer, f.ColourArray));
-    }
-    if (f.NormalArray != nullptr) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, source(NormalBuffer, f.NormalArray));
-    }
-    if (f.Faces) {
-        if (buffers)
-            s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[FaceBuffer]);
-        DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount,
-                    buffers ? nullptr : f.FaceIndices);
-    }
-    if (f.Wires) {
-        glColor3f(0.5f, 0.5f, 0.5f);
-        DrawRuns(gl, f.XLines, f.XLineCount);
-        if (buffers)
-            s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[LineBuffer]);
-        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.YLineCount, buffers ? nullptr : f.YLineIndices);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    if (buffers)
-        ReleaseBuffers(s); // nothing of the frame is kept for the next
-    // A draw with the colour (normal) array leaves the current colour (normal) undefined:
-    // it becomes the last vertex's, as the same vertices sent one by one leave it.
-    const int64_t last = LastVertex(f);
-    if (last >= 0) {
-        const size_t k = size_t(last) * 3;
-        if (f.ColourArray != nullptr)
-            glColor3fv(f.ColourArray + k);
-        if (f.NormalArray != nullptr)
-            glNormal3fv(f.NormalArray + k);
-    }
-}
-
 void DrawStrips(const PlotState &plot) {
-    DrawFrameArrays(ComputeFrameArrays(plot, false));
+    DrawFrame(plot, false);
 }
 
 void DrawCells(const PlotState &plot) {
-    DrawFrameArrays(ComputeFrameArrays(plot, true));
+    DrawFrame(plot, true);
 }
 
 } // namespace morlaine

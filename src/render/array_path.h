@@ -1,6 +1,8 @@
-// How a frame's arrays reach OpenGL. Buffer objects filled once per frame with stream usage
-// where the context has them (OpenGL 1.5 or GL_ARB_vertex_buffer_object), client-side
-// vertex arrays (OpenGL 1.1) otherwise; several primitives go in one call where the context
+// How a frame's arrays reach OpenGL (DrawStrips and DrawCells on the current context).
+// Buffer objects given fresh storage every frame with stream usage, the frame computed
+// straight into them, where the context has them (OpenGL 1.5 or
+// GL_ARB_vertex_buffer_object); client-side vertex arrays in the renderer's scratch
+// (OpenGL 1.1) otherwise; several primitives go in one call where the context
 // has glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
 // when the context is made (ApplyFixedGLState calls ChooseArrayPath).
 //
@@ -24,9 +26,6 @@ void ChooseArrayPath();
 ArrayPath CurrentArrayPath();
 // True when several primitives go in one call.
 bool MultiDrawAvailable();
-
-// Sends the frame's arrays on the current context.
-void DrawFrameArrays(const FrameArrays &frame);
 
 // For tests, until called again: whether frames may use the buffers and the multi-draw
 // calls the context offers (without, client arrays and one call per primitive).

@@ -50,14 +50,18 @@ template <class T> struct LargeArray {
     LargeArray &operator=(const LargeArray &) = delete;
 };
 
-// The frame's scratch, made once and overwritten by every frame: 12 MiB for each of the
-// three attribute arrays, 16 MiB of face indices and 4 MiB of line indices at most.
+// The frame's scratch, made on first use and overwritten by every frame: 12 MiB for each
+// of the three attribute arrays, 16 MiB of face indices and 4 MiB of line indices at most.
 struct Scratch {
     LargeArray<float> Positions{PlaneSize * 3};
     LargeArray<float> Colours{PlaneSize * 3};
     LargeArray<float> Normals{PlaneSize * 3};
     LargeArray<uint32_t> FaceIndices{MaxFaceIndices};
     LargeArray<uint32_t> YLineIndices{PlaneSize};
+};
+
+// The grid's coordinates for the frame being computed.
+struct Coordinates {
     float X[GridSize] = {}, Y[GridSize] = {};
 };
 
@@ -69,10 +73,15 @@ struct FrameFactors {
 // What every thread needs to compute its columns.
 struct Job {
     const PlotState *Plot = nullptr;
-    Scratch *Out = nullptr;
+    FrameMemory Out;
+    const Coordinates *Grid = nullptr;
     FrameFactors Factors;
     bool Faces = false, Cells = false, Wires = false;
     int32_t Columns = 0;
+    // The point whose colour and normal go to Last, when it is in a column's rows; a last
+    // row of -1 leaves the choice to the split of the cell (LastColumn, Ysegs - 1).
+    int32_t LastColumn = -1, LastRow = -1;
+    FrameArrays::Vertex *Last = nullptr;
 };
 
 // Per-column temporaries of one thread: the attributes of a column computed plane by
@@ -81,6 +90,7 @@ struct ColumnTemp {
     float Gx[GridSize], Gy[GridSize];
     float Z[GridSize], Red[GridSize], Green[GridSize], Blue[GridSize];
     float NormalX[GridSize], NormalY[GridSize], NormalZ[GridSize];
+    uint8_t SplitAC[GridSize];
 };
 
 // The position, colour and normal of the points of column i, rows 0..ysegs, the indices
@@ -90,7 +100,8 @@ template <bool Colours, bool Normals>
 [[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
     const PlotState &plot = *job.Plot;
     const FrameFactors &f = job.Factors;
-    Scratch &out = *job.Out;
+    const FrameMemory &out = job.Out;
+    const Coordinates &grid = *job.Grid;
     const int ysegs = plot.Ysegs;
     const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
     const float *__restrict h = plot.Heights[i];
@@ -151,16 +162,16 @@ template <bool Colours, bool Normals>
             nz[j] = n;
         }
     }
-    const float x = out.X[i];
-    const float *__restrict y = out.Y;
-    float *__restrict pos = out.Positions.Data + base * 3;
+    const float x = grid.X[i];
+    const float *__restrict y = grid.Y;
+    float *__restrict pos = out.Positions + base * 3;
     for (int j = 0; j <= ysegs; ++j) {
         pos[3 * j] = x;
         pos[3 * j + 1] = y[j];
         pos[3 * j + 2] = z[j];
     }
     if constexpr (Colours) {
-        float *__restrict col = out.Colours.Data + base * 3;
+        float *__restrict col = out.Colours + base * 3;
         for (int j = 0; j <= ysegs; ++j) {
             col[3 * j] = t.Red[j];
             col[3 * j + 1] = t.Green[j];
@@ -168,7 +179,7 @@ template <bool Colours, bool Normals>
         }
     }
     if constexpr (Normals) {
-        float *__restrict nrm = out.Normals.Data + base * 3;
+        float *__restrict nrm = out.Normals + base * 3;
         for (int j = 0; j <= ysegs; ++j) {
             nrm[3 * j] = t.NormalX[j];
             nrm[3 * j + 1] = t.NormalY[j];
@@ -180,15 +191,26 @@ template <bool Colours, bool Normals>
     if (job.Wires) {
         // Point (i, j) is place i of line j.
         const size_t lineLength = static_cast<size_t>(plot.Xsegs) + 1;
-        uint32_t *__restrict line = out.YLineIndices.Data + i;
+        uint32_t *__restrict line = out.YLineIndices + i;
         for (int j = 0; j <= ysegs; ++j)
             line[static_cast<size_t>(j) * lineLength] = a + uint32_t(j);
     }
+    // The colour and normal of the frame's last vertex, which OpenGL's current values end
+    // at when the frame is sent as single calls.
+    auto keep = [&](int j) {
+        FrameArrays::Vertex &v = *job.Last;
+        if constexpr (Colours)
+            v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
+        if constexpr (Normals)
+            v.Normal[0] = t.NormalX[j], v.Normal[1] = t.NormalY[j], v.Normal[2] = t.NormalZ[j];
+    };
+    if (i == job.LastColumn && job.LastRow >= 0)
+        keep(job.LastRow);
     if (!job.Faces || i >= plot.Xsegs)
         return;
     if (!job.Cells) {
         // Strip i: (i, j) then (i + 1, j) for every row.
-        uint32_t *__restrict strip = out.FaceIndices.Data + base * 2;
+        uint32_t *__restrict strip = out.FaceIndices + base * 2;
         for (int j = 0; j <= ysegs; ++j) {
             strip[2 * j] = a + uint32_t(j);
             strip[2 * j + 1] = b + uint32_t(j);
@@ -199,8 +221,9 @@ template <bool Colours, bool Normals>
     // drawn heights of column i + 1 are recomputed here, as another thread may still be
     // computing that column.
     const float *__restrict h1 = plot.Heights[i + 1];
-    const double x0 = out.X[i], x1 = out.X[i + 1];
-    uint32_t *__restrict cell = out.FaceIndices.Data + static_cast<size_t>(i) * ysegs * 4;
+    const double x0 = grid.X[i], x1 = grid.X[i + 1];
+    uint32_t *__restrict cell = out.FaceIndices + static_cast<size_t>(i) * ysegs * 4;
+    uint8_t *__restrict split = t.SplitAC;
     for (int j = 0; j < ysegs; ++j) {
         const double za = z[j], zd = z[j + 1];
         const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
@@ -213,11 +236,15 @@ template <bool Colours, bool Normals>
         const uint32_t pc = pb + 1, pd = pa + 1;
         // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
         const bool ac = !(d1 >= d2);
+        split[j] = ac;
         cell[4 * j] = ac ? pb : pc;
         cell[4 * j + 1] = ac ? pc : pd;
         cell[4 * j + 2] = ac ? pa : pb;
         cell[4 * j + 3] = ac ? pd : pa;
     }
+    // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
+    if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
+        keep(split[ysegs - 1] ? ysegs : ysegs - 1);
 }
 
 // Columns first..last-1 with the flags' choices made once.
@@ -253,9 +280,14 @@ Scratch &TheScratch() {
     return *scratch;
 }
 
+Coordinates &TheCoordinates() {
+    static Coordinates grid;
+    return grid;
+}
+
 } // namespace
 
-FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
+FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     FrameArrays f;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     if (xsegs > MaxSegs || ysegs > MaxSegs || (!plot.ShowFaces && !plot.ShowWires))
@@ -274,35 +306,64 @@ FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
         f.XLines = columns, f.XLineCount = rows;
         f.YLines = rows, f.YLineCount = columns;
     }
-    Scratch &s = TheScratch();
-    f.Positions = s.Positions.Data;
-    f.ColourArray = plot.ColourBands ? s.Colours.Data : nullptr;
-    f.NormalArray = plot.Lighting ? s.Normals.Data : nullptr;
-    f.FaceIndices = s.FaceIndices.Data;
-    f.YLineIndices = s.YLineIndices.Data;
-    if (xsegs < 0 || ysegs < 0)
-        return f;
     f.Vertices = columns * rows;
+    f.HasColours = plot.ColourBands;
+    f.HasNormals = plot.Lighting;
+    return f;
+}
+
+void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &memory) {
+    f.Positions = memory.Positions;
+    f.ColourArray = f.HasColours ? memory.Colours : nullptr;
+    f.NormalArray = f.HasNormals ? memory.Normals : nullptr;
+    f.FaceIndices = memory.FaceIndices;
+    f.YLineIndices = memory.YLineIndices;
+    f.HasLast = false;
+    if (f.Vertices == 0)
+        return;
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    Coordinates &grid = TheCoordinates();
     for (int i = 0; i <= xsegs; ++i)
-        s.X[i] = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, xsegs));
+        grid.X[i] = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, xsegs));
     for (int j = 0; j <= ysegs; ++j)
-        s.Y[j] = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, ysegs));
+        grid.Y[j] = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, ysegs));
     Job job;
     job.Plot = &plot;
-    job.Out = &s;
+    job.Out = memory;
+    job.Grid = &grid;
     job.Factors = {static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / xsegs)),
                    static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / ysegs))};
-    job.Faces = plot.ShowFaces;
-    job.Cells = cells;
-    job.Wires = plot.ShowWires;
-    job.Columns = columns;
-    const int32_t chunks = (columns + ChunkColumns - 1) / ChunkColumns;
-    const int64_t points = int64_t(columns) * rows;
+    job.Faces = f.Faces;
+    job.Cells = f.FaceMode == Primitive::TriangleStrip;
+    job.Wires = f.Wires;
+    job.Columns = xsegs + 1;
+    // The last vertex sent: the grid's last point after the wires or the strips; after the
+    // cells, a corner of the last cell.
+    job.Last = &f.Last;
+    if (f.Wires || (f.Faces && !job.Cells && f.FaceDraws > 0)) {
+        job.LastColumn = xsegs, job.LastRow = ysegs;
+        f.HasLast = true;
+    } else if (f.Faces && f.FaceDraws > 0) {
+        job.LastColumn = xsegs - 1, job.LastRow = -1;
+        f.HasLast = true;
+    }
+    const int32_t chunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
+    const int64_t points = int64_t(job.Columns) * (ysegs + 1);
     cpu::RunChunks(
         chunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(), [&job](int32_t c, int thread) {
             const int first = c * ChunkColumns;
             ComputeColumns(job, TempOf(thread), first, std::min(first + ChunkColumns, job.Columns));
         });
+}
+
+FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
+    FrameArrays f = PlanFrameArrays(plot, cells);
+    if (f.Vertices == 0)
+        return f;
+    Scratch &s = TheScratch();
+    FillFrameArrays(plot, f,
+                    {s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
+                     s.YLineIndices.Data});
     return f;
 }
 

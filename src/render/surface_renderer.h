@@ -56,6 +56,7 @@ inline float BandColour(double k, double s) {
 // NormalArray[3v..] (only when Lighting is on, else null).
 struct FrameArrays {
     int32_t Vertices = 0;
+    bool HasColours = false, HasNormals = false;
     const float *Positions = nullptr;
     const float *ColourArray = nullptr;
     const float *NormalArray = nullptr;
@@ -72,14 +73,43 @@ struct FrameArrays {
     int32_t XLines = 0, XLineCount = 0;
     int32_t YLines = 0, YLineCount = 0;
     const uint32_t *YLineIndices = nullptr;
+    // The colour and normal of the last vertex sent (when HasLast), the current values
+    // OpenGL ends the frame with when its vertices are sent one by one.
+    struct Vertex {
+        float Colour[3] = {}, Normal[3] = {};
+    };
+    bool HasLast = false;
+    Vertex Last;
+
+    size_t VertexBytes() const { return size_t(Vertices) * 3 * sizeof(float); }
+    size_t FaceBytes() const {
+        return Faces ? size_t(FaceDraws) * size_t(FaceCount) * sizeof(uint32_t) : 0;
+    }
+    size_t LineBytes() const {
+        return Wires ? size_t(YLines) * size_t(YLineCount) * sizeof(uint32_t) : 0;
+    }
 };
 
-// Computes the frame's arrays on the worker threads (cpu/workers.h, the caller's thread
-// included) and returns them; they stay valid until the next call. cells picks the
-// faces of DrawCells, else those of DrawStrips. One caller at a time (the user-interface
-// thread). The first call makes the scratch (about 56 MiB for the largest grid, touched
-// only as far as the frames reach); later calls allocate nothing. Grids of more than
-// MaxSegs segments a side have no primitives.
+// Where a frame's arrays are written: VertexBytes() for each attribute the frame has,
+// FaceBytes() and LineBytes() of indices.
+struct FrameMemory {
+    float *Positions = nullptr, *Colours = nullptr, *Normals = nullptr;
+    uint32_t *FaceIndices = nullptr, *YLineIndices = nullptr;
+};
+
+// The frame's primitives and sizes, without its values. cells picks the faces of
+// DrawCells, else those of DrawStrips. Grids of more than MaxSegs segments a side have no
+// primitives.
+FrameArrays PlanFrameArrays(const PlotState &plot, bool cells);
+
+// Computes a planned frame's arrays into the given memory on the worker threads
+// (cpu/workers.h, the caller's thread included). One caller at a time (the user-interface
+// thread); allocates nothing after its first call.
+void FillFrameArrays(const PlotState &plot, FrameArrays &frame, const FrameMemory &memory);
+
+// Plans and computes the frame into the renderer's scratch, made on first use (about 56 MiB
+// for the largest grid, touched only as far as the frames reach); the arrays stay valid
+// until the next call.
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells);
 
 namespace detail {
