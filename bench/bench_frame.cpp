@@ -357,9 +357,9 @@ int main(int argc, char **argv) {
     std::printf("load average before: %s\n", LoadAverage().c_str());
     std::vector<std::string> ratios;
     for (const char *driver : {"llvmpipe", "noop"}) {
-        const std::string command =
-            std::string(std::strcmp(driver, "noop") == 0 ? "GALLIUM_NOOP=1 " : "") + "'" + argv[0] +
-            "' --driver " + driver + " " + rounds + " " + segs;
+        std::string command = std::strcmp(driver, "noop") == 0 ? "GALLIUM_NOOP=1 '" : "'";
+        command.append(argv[0]).append("' --driver ").append(driver);
+        command.append(" ").append(rounds).append(" ").append(segs);
         std::printf("== %s\n", driver);
         std::fflush(stdout);
         FILE *child = popen(command.c_str(), "r");

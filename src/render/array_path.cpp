@@ -85,8 +85,11 @@ int GLVersion() {
     return major * 10 + minor;
 }
 
+// `bytes` past base. OpenGL takes an offset in the bound buffer as a pointer, so base may be
+// null: the sum is made on integers.
 const void *At(const void *base, size_t bytes) {
-    return reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(base) + bytes);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(base) + bytes;
+    return reinterpret_cast<const void *>(at); // NOLINT(performance-no-int-to-ptr)
 }
 
 // Primitives of `count` indices each, the k-th starting k * count indices after `start`

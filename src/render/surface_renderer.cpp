@@ -166,24 +166,27 @@ template <bool Colours, bool Normals>
     const float *__restrict y = grid.Y;
     float *__restrict pos = out.Positions + base * 3;
     for (int j = 0; j <= ysegs; ++j) {
-        pos[3 * j] = x;
-        pos[3 * j + 1] = y[j];
-        pos[3 * j + 2] = z[j];
+        const size_t k = size_t(j) * 3;
+        pos[k] = x;
+        pos[k + 1] = y[j];
+        pos[k + 2] = z[j];
     }
     if constexpr (Colours) {
         float *__restrict col = out.Colours + base * 3;
         for (int j = 0; j <= ysegs; ++j) {
-            col[3 * j] = t.Red[j];
-            col[3 * j + 1] = t.Green[j];
-            col[3 * j + 2] = t.Blue[j];
+            const size_t k = size_t(j) * 3;
+            col[k] = t.Red[j];
+            col[k + 1] = t.Green[j];
+            col[k + 2] = t.Blue[j];
         }
     }
     if constexpr (Normals) {
         float *__restrict nrm = out.Normals + base * 3;
         for (int j = 0; j <= ysegs; ++j) {
-            nrm[3 * j] = t.NormalX[j];
-            nrm[3 * j + 1] = t.NormalY[j];
-            nrm[3 * j + 2] = t.NormalZ[j];
+            const size_t k = size_t(j) * 3;
+            nrm[k] = t.NormalX[j];
+            nrm[k + 1] = t.NormalY[j];
+            nrm[k + 2] = t.NormalZ[j];
         }
     }
     const auto a = static_cast<uint32_t>(base);             // point (i, 0)
@@ -212,8 +215,9 @@ template <bool Colours, bool Normals>
         // Strip i: (i, j) then (i + 1, j) for every row.
         uint32_t *__restrict strip = out.FaceIndices + base * 2;
         for (int j = 0; j <= ysegs; ++j) {
-            strip[2 * j] = a + uint32_t(j);
-            strip[2 * j + 1] = b + uint32_t(j);
+            const size_t k = size_t(j) * 2;
+            strip[k] = a + uint32_t(j);
+            strip[k + 1] = b + uint32_t(j);
         }
         return;
     }
@@ -237,10 +241,11 @@ template <bool Colours, bool Normals>
         // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
         const bool ac = !(d1 >= d2);
         split[j] = ac;
-        cell[4 * j] = ac ? pb : pc;
-        cell[4 * j + 1] = ac ? pc : pd;
-        cell[4 * j + 2] = ac ? pa : pb;
-        cell[4 * j + 3] = ac ? pd : pa;
+        const size_t k = size_t(j) * 4;
+        cell[k] = ac ? pb : pc;
+        cell[k + 1] = ac ? pc : pd;
+        cell[k + 2] = ac ? pa : pb;
+        cell[k + 3] = ac ? pd : pa;
     }
     // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
     if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
