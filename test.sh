@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the release build (GUI tests in
 # a virtual X server when no display is set), clang-tidy on the project's sources, the
-# engine and plot under ASan and UBSan, the fast sampler on the portable path, the window
-# tests and a minute of real X input (the soak) under ASan and UBSan, and a short fuzzing
-# run of the formula engine. Every build treats warnings as errors.
+# engine and plot under ASan and UBSan, the fast sampler and the renderer on the portable
+# path, the window tests and a minute of real X input (the soak) under ASan and UBSan, and a
+# short fuzzing run of the formula engine. Every build treats warnings as errors.
 # The release tests include what a desktop gets: `cmake --install` into a temporary prefix
 # checked by desktop-file-validate and appstreamcli, and the Debian package checked for its
 # files, its dependencies and by lintian (tests/package).
@@ -33,11 +33,12 @@ cmake --preset dev -DMORLAINE_GUI=OFF -DMORLAINE_BENCH=OFF -DMORLAINE_WERROR=ON 
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 
-echo "== the fast sampler's differential test on the portable path (no x86 vector code)"
+echo "== the fast sampler's and the renderer's differential tests on the portable path (no x86 vector code)"
 cmake -S . -B build/portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORLAINE_PORTABLE=ON \
-  -DMORLAINE_GUI=OFF -DMORLAINE_BENCH=OFF -DMORLAINE_WERROR=ON >/dev/null
-cmake --build build/portable -j "$jobs" --target test_fast_sampler
+  -DMORLAINE_BENCH=OFF -DMORLAINE_WERROR=ON >/dev/null
+cmake --build build/portable -j "$jobs" --target test_fast_sampler test_frame_stream
 build/portable/tests/fast/test_fast_sampler
+build/portable/tests/render/test_frame_stream
 
 echo "== the window tests and the soak under ASan and UBSan"
 cmake --preset dev-gui -DMORLAINE_WERROR=ON -DMORLAINE_SOAK_SECONDS="${MORLAINE_SOAK_SECONDS:-60}" >/dev/null

@@ -2,25 +2,29 @@
 // X display, Mesa), a window of the program's view size, faces and wires with colour bands,
 // lighting off and on, both draw methods, 1023 and 101 segments a side. Measured side by
 // side, round after round, in one run:
-//   frame  the renderer's frame through the OpenGL sink, then glFinish;
-//   floor  the same vertex stream, computed beforehand and laid out flat, sent through the
-//          same immediate-mode calls (glColor3fv, glNormal3fv, glVertex3fv) in the same
-//          order, then glFinish: the cost of the submission itself;
-//   prep   computing the stream into a sink that only stores it;
-//   attrs  computing the frame's vertex attributes alone (the part of prep done on all cores);
-//   old, old_prep  the same as frame and prep for the reference renderer of the tests, which
-//          computes every vertex as it sends it (the renderer before its attributes were
-//          computed ahead), measured alongside for a before/after in one run;
-//   resample  one sampling of the grid (the move of a dragged field with "Dynamic change");
-//   move   resample plus frame, as one field-drag move draws;
-//   swap   the buffer swap after a frame (glXSwapBuffers then glFinish).
+//   frame      the program's frame (its arrays computed and sent), then glFinish;
+//   immediate  the same vertex stream, computed beforehand and laid out flat, sent through
+//              immediate-mode calls (glColor3fv, glNormal3fv, glVertex3fv) in the same order,
+//              then glFinish: the floor of a frame sent one call a value;
+//   reference  the reference renderer of the tests through immediate mode, computing every
+//              vertex as it sends it;
+//   arrays     computing the frame's arrays alone (the part of the frame done on all cores);
+//   resample   one sampling of the grid (the move of a dragged field with "Dynamic change");
+//   move       resample plus frame, as one field-drag move draws;
+//   swap       the buffer swap after a frame (glXSwapBuffers then glFinish).
+// All of it twice, on two drivers, each in a process of its own: Mesa's software rasteriser
+// (llvmpipe) and Mesa's no-op driver (GALLIUM_NOOP=1), which runs the whole OpenGL front end
+// and draws nothing: the CPU time that the user of a graphics card pays for a frame.
 // The machine may be shared: every figure is given as the median and the lowest over the
-// rounds, and the ratios' spread as the lowest and highest per-round ratio. Then "ratio NAME VALUE"
-// lines. Run under a virtual X server:
+// rounds, with the load average before and after, and the resident set after each grid
+// size. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run under a virtual
+// X server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "plot/plot_state.h"
+#include "render/array_path.h"
+#include "render/gl_sink.h"
 #include "render/reference_renderer.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
@@ -33,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,28 +82,6 @@ struct FlatFrame {
     std::vector<Block> blocks;
     std::vector<float> floats;
     bool colours = false, normals = false;
-};
-
-// Stores the stream into memory sized once (the prep measurement and the floor's layout).
-struct StoringSink {
-    float *out = nullptr;
-    size_t calls = 0;
-    void Clear() { ++calls; }
-    void ResetModelView() { ++calls; }
-    void Color(float r, float g, float b) {
-        out[0] = r, out[1] = g, out[2] = b;
-        out += 3;
-    }
-    void Normal(float x, float y, float z) {
-        out[0] = x, out[1] = y, out[2] = z;
-        out += 3;
-    }
-    void Vertex(float x, float y, float z) {
-        out[0] = x, out[1] = y, out[2] = z;
-        out += 3;
-    }
-    void Begin(Primitive p) { calls += static_cast<size_t>(p); }
-    void End() { ++calls; }
 };
 
 // Builds the flat frame from the renderer's stream.
@@ -211,20 +194,16 @@ struct Figure {
 };
 
 struct Result {
-    Figure frame, floor, prep, attrs, old, oldPrep, resample, move, swap;
-    Figure frameRatio, moveRatio, oldRatio, frameCpuRatio, oldCpuRatio;
+    Figure frame, immediate, reference, arrays, resample, move, swap;
 };
 
-Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
+Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
     plot.Xsegs = plot.Ysegs = c.segs;
     plot.DrawMethod = c.method;
     plot.Lighting = c.lighting;
     plot.ShowFaces = plot.ShowWires = plot.ColourBands = true;
     SampleSurface(plot);
-    if (c.lighting)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
+    ApplyDisplaySwitches(plot);
     SetupCamera(plot, ViewWidth, ViewHeight);
 
     FlatFrame flat;
@@ -232,7 +211,6 @@ Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
         FlatteningSink f{flat};
         SetupGLDraw(plot, f);
     }
-    std::unique_ptr<float[]> store(new float[flat.floats.size() + 64]);
 
     Result r;
     auto time = [](Figure &f, auto &&work) {
@@ -248,24 +226,16 @@ Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
             SetupGLDraw(plot);
             glFinish();
         });
-        time(r.floor, [&] {
+        time(r.immediate, [&] {
             DrawFlat(flat);
             glFinish();
         });
-        time(r.old, [&] {
+        time(r.reference, [&] {
             GLSink sink;
             reference::SetupGLDraw(plot, sink);
             glFinish();
         });
-        time(r.prep, [&] {
-            StoringSink sink{store.get()};
-            SetupGLDraw(plot, sink);
-        });
-        time(r.oldPrep, [&] {
-            StoringSink sink{store.get()};
-            reference::SetupGLDraw(plot, sink);
-        });
-        time(r.attrs, [&] { ComputeFrameAttributes(plot, c.method == 1); });
+        time(r.arrays, [&] { ComputeFrameArrays(plot, c.method == 1); });
         time(r.swap, [&] {
             glXSwapBuffers(gl.display, gl.window);
             glFinish();
@@ -276,96 +246,137 @@ Result Measure(PlotState &plot, const Config &c, Gl &gl, int rounds) {
             SetupGLDraw(plot);
             glFinish();
         });
-        r.frameRatio.v.push_back(r.frame.v.back() / r.floor.v.back());
-        r.oldRatio.v.push_back(r.old.v.back() / r.floor.v.back());
-        r.frameCpuRatio.v.push_back(r.frame.cpu.back() / r.floor.cpu.back());
-        r.oldCpuRatio.v.push_back(r.old.cpu.back() / r.floor.cpu.back());
-        r.moveRatio.v.push_back(r.move.v.back() / (r.floor.v.back() + r.resample.v.back()));
     }
     return r;
 }
 
-} // namespace
-} // namespace morlaine
+// The resident set and its peak, in MiB.
+void PrintMemory(const char *when) {
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return;
+    char line[256];
+    std::printf("memory %s:", when);
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, "VmRSS:", 6) == 0 || std::strncmp(line, "VmHWM:", 6) == 0) {
+            long kib = 0;
+            std::sscanf(line + 6, "%ld", &kib);
+            std::printf(" %.5s %.1f MiB", line, double(kib) / 1024);
+        }
+    std::printf("\n");
+    std::fclose(f);
+}
 
-int main(int argc, char **argv) {
-    using namespace morlaine;
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+std::string LoadAverage() {
+    FILE *f = std::fopen("/proc/loadavg", "r");
+    char text[128] = "?";
+    if (f != nullptr) {
+        if (std::fgets(text, sizeof text, f) == nullptr)
+            text[0] = '\0';
+        std::fclose(f);
+    }
+    std::string s = text;
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+// One driver's measurements, in this process; ratio names start with prefix.
+int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     Gl gl;
     if (!gl.Open()) {
         std::fprintf(stderr, "bench_frame: no X display with GLX (run under xvfb-run)\n");
         return 1;
     }
-    std::printf("renderer %s, view %dx%d, %d rounds, LP_NUM_THREADS=%s MESA_GLTHREAD=%s\n",
-                reinterpret_cast<const char *>(glGetString(GL_RENDERER)), ViewWidth, ViewHeight,
-                rounds, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-",
-                std::getenv("MESA_GLTHREAD") ? std::getenv("MESA_GLTHREAD") : "-");
     StartEngine();
     auto plot = std::make_unique<PlotState>();
     SetupPlotDefaults(*plot);
     CompileFormula(plot->FormulaText.View(), plot->Code);
     ApplyFixedGLState();
     SetupViewport(ViewWidth, ViewHeight);
-
-    std::printf("%-20s %15s %15s %15s %15s %15s %13s %13s %13s %11s  (ms, median/lowest)\n",
-                "config", "frame", "floor", "old", "prep", "old_prep", "attrs", "resample", "move",
-                "swap");
+    std::printf("renderer %s, %s, %s, view %dx%d, %d rounds, LP_NUM_THREADS=%s\n",
+                reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char *>(glGetString(GL_VERSION)),
+                CurrentArrayPath() == ArrayPath::BufferObjects ? "buffer objects" : "client arrays",
+                ViewWidth, ViewHeight, rounds,
+                std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
+    PrintMemory("at start");
+    std::printf("%-20s %15s %15s %15s %13s %13s %15s %13s  (ms, median/lowest)\n", "config",
+                "frame", "immediate", "reference", "arrays", "resample", "move", "swap");
     std::vector<std::pair<Config, Result>> results;
-    const int onlySegs = argc > 2 ? std::atoi(argv[2]) : 0;
-    for (int segs : {1023, 101})
-        if (onlySegs == 0 || onlySegs == segs)
-            for (int method : {0, 1})
-                for (bool lighting : {false, true}) {
-                    const Config c{segs, method, lighting};
-                    const Result r = Measure(*plot, c, gl, rounds);
-                    std::printf("%-20s", c.Name().c_str());
-                    for (const Figure *f : {&r.frame, &r.floor, &r.old, &r.prep, &r.oldPrep,
-                                            &r.attrs, &r.resample, &r.move, &r.swap})
-                        std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
-                    std::printf("\n%-20s", "  cpu (median)");
-                    for (const Figure *f : {&r.frame, &r.floor, &r.old, &r.prep, &r.oldPrep,
-                                            &r.attrs, &r.resample, &r.move, &r.swap})
-                        std::printf(" %15.2f", f->CpuMed());
-                    std::printf("\n%-20s frame/floor %.3f..%.3f  old/floor %.3f..%.3f  "
-                                "move/(floor+resample) %.3f..%.3f  cpu frame/floor %.3f..%.3f  "
-                                "cpu old/floor %.3f..%.3f\n",
-                                "", r.frameRatio.Lo(), r.frameRatio.Hi(), r.oldRatio.Lo(),
-                                r.oldRatio.Hi(), r.moveRatio.Lo(), r.moveRatio.Hi(),
-                                r.frameCpuRatio.Lo(), r.frameCpuRatio.Hi(), r.oldCpuRatio.Lo(),
-                                r.oldCpuRatio.Hi());
-                    std::fflush(stdout);
-                    results.emplace_back(c, r);
-                }
-    // Ratios of the medians.
+    for (int segs : {1023, 101}) {
+        if (onlySegs != 0 && onlySegs != segs)
+            continue;
+        for (int method : {0, 1})
+            for (bool lighting : {false, true}) {
+                const Config c{segs, method, lighting};
+                const Result r = Measure(*plot, c, rounds, gl);
+                std::printf("%-20s", c.Name().c_str());
+                for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
+                                        &r.resample, &r.move, &r.swap})
+                    std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
+                std::printf("\n%-20s", "  cpu (median)");
+                for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
+                                        &r.resample, &r.move, &r.swap})
+                    std::printf(" %15.2f", f->CpuMed());
+                std::printf("\n");
+                std::fflush(stdout);
+                results.emplace_back(c, r);
+            }
+        PrintMemory(segs == 1023 ? "after the 1023 frames" : "after the 101 frames");
+    }
+    const char *p = prefix.c_str();
     for (const auto &[c, r] : results)
-        std::printf("ratio frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
-                    r.frame.Med() / r.floor.Med());
+        std::printf("ratio %sframe_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
+                    r.frame.Med() / r.immediate.Med());
     for (const auto &[c, r] : results)
-        std::printf("ratio old_frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
-                    r.old.Med() / r.floor.Med());
+        std::printf("ratio %sscrub_move_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
+                    r.move.Med() / r.immediate.Med());
     for (const auto &[c, r] : results)
-        std::printf("ratio cpu_frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
-                    r.frame.CpuMed() / r.floor.CpuMed());
+        std::printf("ratio %sreference_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
+                    r.reference.Med() / r.immediate.Med());
     for (const auto &[c, r] : results)
-        std::printf("ratio cpu_old_frame_%d_vs_floor_%s %.3f\n", c.segs, c.Suffix().c_str(),
-                    r.old.CpuMed() / r.floor.CpuMed());
-    for (const auto &[c, r] : results)
-        if (c.segs == 1023)
-            std::printf("ratio prep_1023_share_%s %.3f\n", c.Suffix().c_str(),
-                        r.prep.Med() / r.frame.Med());
-    for (const auto &[c, r] : results)
-        if (c.segs == 1023)
-            std::printf("ratio old_prep_1023_share_%s %.3f\n", c.Suffix().c_str(),
-                        r.oldPrep.Med() / r.old.Med());
-    for (const auto &[c, r] : results)
-        if (c.segs == 1023)
-            std::printf("ratio scrub_move_1023_vs_floor%s%s %.3f\n",
-                        c.method == 0 && !c.lighting ? "" : "_",
-                        c.method == 0 && !c.lighting ? "" : c.Suffix().c_str(),
-                        r.move.Med() / (r.floor.Med() + r.resample.Med()));
-    for (const auto &[c, r] : results)
-        if (c.segs == 1023)
-            std::printf("ratio cpu_scrub_move_1023_vs_floor_%s %.3f\n", c.Suffix().c_str(),
-                        r.move.CpuMed() / (r.floor.CpuMed() + r.resample.CpuMed()));
+        std::printf("ratio %scpu_frame_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
+                    r.frame.CpuMed() / r.immediate.CpuMed());
+    return 0;
+}
+
+} // namespace
+} // namespace morlaine
+
+// Without --driver: runs itself once per driver and prints both, the ratio lines last.
+int main(int argc, char **argv) {
+    using namespace morlaine;
+    if (argc > 1 && std::strcmp(argv[1], "--driver") == 0) {
+        const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+        const int onlySegs = argc > 4 ? std::atoi(argv[4]) : 0;
+        return RunDriver(rounds, onlySegs,
+                         argc > 2 && std::strcmp(argv[2], "noop") == 0 ? "noop_" : "");
+    }
+    const std::string rounds = argc > 1 ? argv[1] : "7", segs = argc > 2 ? argv[2] : "0";
+    std::printf("load average before: %s\n", LoadAverage().c_str());
+    std::vector<std::string> ratios;
+    for (const char *driver : {"llvmpipe", "noop"}) {
+        std::string command = std::strcmp(driver, "noop") == 0 ? "GALLIUM_NOOP=1 '" : "'";
+        command.append(argv[0]).append("' --driver ").append(driver);
+        command.append(" ").append(rounds).append(" ").append(segs);
+        std::printf("== %s\n", driver);
+        std::fflush(stdout);
+        FILE *child = popen(command.c_str(), "r");
+        if (child == nullptr)
+            return 1;
+        char line[512];
+        while (std::fgets(line, sizeof line, child) != nullptr) {
+            if (std::strncmp(line, "ratio ", 6) == 0)
+                ratios.emplace_back(line);
+            else
+                std::fputs(line, stdout);
+        }
+        if (pclose(child) != 0)
+            return 1;
+        std::printf("load average after %s: %s\n", driver, LoadAverage().c_str());
+    }
+    for (const std::string &r : ratios)
+        std::fputs(r.c_str(), stdout);
     return 0;
 }

@@ -4,6 +4,7 @@
 // two grid sizes. Every method computes the grid's x, y, r, theta, stores single-precision
 // heights and keeps the running statistics. Times are wall-clock. After the timings the
 // program prints "ratio NAME VALUE" lines: the fast sampler's time over the other's.
+#include "cpu/workers.h"
 #include "engine/eval.h"
 #include "plot/plot_state.h"
 #include "plot/sampler.h"
@@ -287,7 +288,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("threads %d\n", SamplerThreadCount());
+    std::printf("threads %d\n", cpu::WorkerLimit());
     for (int segs : grids) {
         for (const char *name : names) {
             const auto fast = reporter.times.find(Key("fast", name, segs));

@@ -1,15 +1,12 @@
 // Morlaine: draws z = F(x, y), typed as a formula, as a surface in an OpenGL view.
 // Takes no arguments, reads and writes no files; every run starts from the same defaults.
 #include "engine/eval.h"
-#include "platform/fp_mode.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
-    // Before any window: invalid operations, division by zero and overflow give NaN and
-    // infinities instead of traps; the evaluator and the sampler rely on it.
-    morlaine::platform::MaskFloatingPointExceptions();
+    // Before any window; first of all it sets the run's floating-point mode.
     morlaine::StartEngine();
 
     // Drags read and move the global pointer, which only X11 gives a client: on a Wayland

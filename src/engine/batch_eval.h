@@ -8,23 +8,15 @@
 // The routines share their maths with the point-by-point evaluator (engine/routines.h,
 // engine/math_kernel.h).
 //
-// A plan and a workspace belong to one thread; several threads can run blocks of the same
-// plan, each with its own workspace. Nothing here allocates or touches the engine's global
-// stack or status.
+// A plan is only read once made: any number of threads can run blocks of the same plan at
+// once, each with a workspace of its own. Nothing here allocates or touches the engine's
+// global stack or status.
 #pragma once
 
+#include "cpu/vector_code.h"
 #include "engine/eval.h"
 
 #include <cstdint>
-
-// Marks a function whose loops should run on the widest vectors the processor has: on
-// x86-64 it is compiled once per vector width and the version is chosen when the program
-// loads; the portable build (MORLAINE_PORTABLE) compiles it once, for the compiler's target.
-#if defined(MORLAINE_PORTABLE)
-#define MORLAINE_WIDEST
-#else
-#define MORLAINE_WIDEST __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
 
 namespace morlaine {
 

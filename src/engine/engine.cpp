@@ -1,6 +1,7 @@
 #include "engine/eval.h"
 
-#include <cfenv>
+#include "cpu/fp_mode.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -122,10 +123,8 @@ std::string_view StatusMessage(int32_t code) {
 }
 
 void StartEngine() {
-    // The default environment masks every exception and rounds to nearest (on x86 it
-    // also sets the x87 unit to 64-bit precision); then no flag is left pending.
-    std::fesetenv(FE_DFL_ENV);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    // The run's floating-point mode has its one owner here (cpu/fp_mode.h).
+    cpu::SetFloatingPointMode();
 
     Engine = EngineState{};
     for (const char *name : {"x", "y", "z", "t", "u", "v", "w"}) {

@@ -217,9 +217,10 @@ struct EngineState {
 
 extern EngineState Engine;
 
-// Puts the engine in its program-start state: floating-point exceptions masked, the
-// variable table holding x y z t u v w (0.0) and the constants pi and e, RandomState 0,
-// EvalStatus and ErrorPosition 0. Tests call it to start from a fresh engine.
+// Puts the engine in its program-start state: the run's floating-point mode set (this is
+// its one owner, cpu/fp_mode.h), the variable table holding x y z t u v w (0.0) and the
+// constants pi and e, RandomState 0, EvalStatus and ErrorPosition 0. Tests call it to start
+// from a fresh engine.
 void StartEngine();
 
 // The parameters' start values, which the plot's fields show at start-up.

@@ -1,25 +1,28 @@
+// SampleSurface, the sampler the program runs: the grid evaluated in blocks of points by the
+// block evaluator, column chunks shared among the worker threads, the statistics kept lane by
+// lane and summed in sampling order, so that every height and statistic is bit for bit what
+// the point-by-point reference (plot/sampler.cpp) gives. Allocates nothing after its first
+// call.
 #include "plot/sampler.h"
 
 #include "plot/plot_state.h"
 
+#include "cpu/workers.h"
 #include "engine/batch_eval.h"
 #include "engine/math_kernel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <thread>
 
 namespace morlaine {
 namespace {
 
 // Below this many points one thread does the whole grid: waking another costs more.
 inline constexpr int64_t ParallelMinPoints = 4096;
-inline constexpr int MaxThreads = 8;
 // Columns are dealt out in chunks of about this many points.
 inline constexpr int32_t ChunkPoints = 8192;
 
@@ -41,10 +44,8 @@ struct Job {
     PlotState *Plot = nullptr;
     // Heights of the samples that enter the average (0 for the others), in sampling order.
     float Contribution[GridSize * GridSize];
-    // The columns are dealt out in chunks, in order, to whichever thread asks next; the
-    // caller's thread sums the finished chunks in order between its own.
+    // The columns are dealt out in chunks, in order, to whichever thread asks next.
     int32_t ChunkColumns = 1, ChunkCount = 0;
-    std::atomic<int32_t> NextChunk{0};
     std::atomic<uint8_t> ChunkDone[GridSize];
     int32_t LastStatus = 0; // of the last grid point, written by the thread that sampled it
 };
@@ -174,127 +175,11 @@ double SumChunk(const Job &job, int32_t c, double sum) {
     return sum;
 }
 
-// One thread's share: chunks taken in turn until none is left. The caller's thread (sum
-// not null) also runs the sum on over every chunk finished so far, in order, after each
-// of its own, and at the end over the rest as they finish.
-void Share(Job &job, Scratch &s, Extremes &ex, double *sum) {
-    int32_t summed = 0;
-    for (;;) {
-        const int32_t c = job.NextChunk.fetch_add(1, std::memory_order_relaxed);
-        if (c >= job.ChunkCount) {
-            break;
-        }
-        const int32_t first = c * job.ChunkColumns;
-        RunColumns(job, first, std::min(first + job.ChunkColumns, job.Xsegs + 1), s, ex);
-        job.ChunkDone[c].store(1, std::memory_order_release);
-        if (sum != nullptr) {
-            while (summed < job.ChunkCount &&
-                   job.ChunkDone[summed].load(std::memory_order_acquire) != 0) {
-                *sum = SumChunk(job, summed++, *sum);
-            }
-        }
-    }
-    if (sum == nullptr) {
-        return;
-    }
-    for (; summed < job.ChunkCount; ++summed) {
-        // At most one chunk per other thread is still running: wait for it by spinning.
-        while (job.ChunkDone[summed].load(std::memory_order_acquire) == 0) {
-            std::this_thread::yield();
-        }
-        *sum = SumChunk(job, summed, *sum);
-    }
-}
-
-// A small pool of threads made once and kept for the life of the program; each sampling
-// wakes them, runs its own part on the caller's thread and waits for theirs.
-class Pool {
-public:
-    Pool() {
-        const unsigned hw = std::thread::hardware_concurrency();
-        const int threads = std::clamp(static_cast<int>(hw), 1, MaxThreads);
-        scratch_ = std::make_unique<Scratch[]>(static_cast<size_t>(threads));
-        std::fenv_t env;
-        std::fegetenv(&env);
-        for (int k = 1; k < threads; ++k) {
-            try {
-                workers_[k - 1] = std::thread([this, k, env] {
-                    std::fesetenv(&env);
-                    Serve(k);
-                });
-            } catch (...) {
-                break; // no more threads: the ones made share the work
-            }
-            ++threadCount_;
-        }
-        limit_ = threadCount_;
-    }
-
-    ~Pool() {
-        stop_.store(true);
-        generation_.fetch_add(1);
-        generation_.notify_all();
-        for (int k = 0; k + 1 < threadCount_; ++k) {
-            workers_[k].join();
-        }
-    }
-
-    int Threads() const { return threadCount_; }
-    void Limit(int threads) { limit_ = std::clamp(threads, 1, threadCount_); }
-    int Limit() const { return limit_; }
-    Scratch &ScratchOf(int thread) { return scratch_[static_cast<size_t>(thread)]; }
-
-    // Has threads 1..threads-1 take their share of the job; the caller takes its own.
-    // Every worker answers every start, with or without a share, so that none can miss
-    // the next.
-    void Start(Job *job, Extremes *extremes, int threads) {
-        job_ = job;
-        extremes_ = extremes;
-        threads_ = threads;
-        pending_.store(threadCount_ - 1);
-        generation_.fetch_add(1);
-        generation_.notify_all();
-    }
-
-    void Wait() {
-        for (int p = pending_.load(); p != 0; p = pending_.load()) {
-            pending_.wait(p);
-        }
-    }
-
-private:
-    void Serve(int k) {
-        uint32_t seen = 0;
-        for (;;) {
-            generation_.wait(seen);
-            seen = generation_.load();
-            if (stop_.load()) {
-                return;
-            }
-            if (k < threads_) {
-                Share(*job_, ScratchOf(k), extremes_[k], nullptr);
-            }
-            if (pending_.fetch_sub(1) == 1) {
-                pending_.notify_one();
-            }
-        }
-    }
-
-    std::unique_ptr<Scratch[]> scratch_;
-    std::thread workers_[MaxThreads - 1];
-    int threadCount_ = 1;
-    int limit_ = 1;
-    std::atomic<uint32_t> generation_{0};
-    std::atomic<int> pending_{0};
-    std::atomic<bool> stop_{false};
-    Job *job_ = nullptr;
-    Extremes *extremes_ = nullptr;
-    int threads_ = 0;
-};
-
-Pool &ThePool() {
-    static Pool pool;
-    return pool;
+// Per-thread scratch, made once for every thread the workers may use.
+Scratch &ScratchOf(int thread) {
+    static const std::unique_ptr<Scratch[]> scratch =
+        std::make_unique<Scratch[]>(static_cast<size_t>(cpu::WorkerCount()));
+    return scratch[static_cast<size_t>(thread)];
 }
 
 Job &TheJob() {
@@ -316,16 +201,7 @@ double FirstZero(const PlotState &plot, int32_t xsegs, int32_t ysegs) {
 
 } // namespace
 
-int SamplerThreadCount() {
-    return ThePool().Limit();
-}
-
-void LimitSamplerThreads(int threads) {
-    ThePool().Limit(threads);
-}
-
 SampleResult SampleSurface(PlotState &plot) {
-    Pool &pool = ThePool();
     Job &job = TheJob();
     // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
@@ -377,22 +253,32 @@ SampleResult SampleSurface(PlotState &plot) {
     const int32_t columns = xsegs + 1;
     const int64_t points = static_cast<int64_t>(columns) * job.Rows;
     const int threads =
-        points >= ParallelMinPoints ? std::min(pool.Limit(), static_cast<int>(columns)) : 1;
+        points >= ParallelMinPoints ? std::min(cpu::WorkerLimit(), static_cast<int>(columns)) : 1;
     job.ChunkColumns =
         std::max<int32_t>(1, std::min<int32_t>(ChunkPoints / job.Rows, columns / (8 * threads)));
     job.ChunkCount = (columns + job.ChunkColumns - 1) / job.ChunkColumns;
-    job.NextChunk.store(0, std::memory_order_relaxed);
     for (int32_t c = 0; c < job.ChunkCount; ++c) {
         job.ChunkDone[c].store(0, std::memory_order_relaxed);
     }
-    Extremes extremes[MaxThreads];
-    if (threads > 1) {
-        pool.Start(&job, extremes, threads);
-    }
+    // The caller's thread (thread 0) runs the sum on over every chunk finished so far, in
+    // order, after each of its own; the rest is summed once all are done.
+    Extremes extremes[cpu::MaxWorkers];
     double sum = 0;
-    Share(job, pool.ScratchOf(0), extremes[0], &sum);
-    if (threads > 1) {
-        pool.Wait();
+    int32_t summed = 0;
+    cpu::RunChunks(job.ChunkCount, threads, [&](int32_t c, int thread) {
+        const int32_t first = c * job.ChunkColumns;
+        RunColumns(job, first, std::min(first + job.ChunkColumns, columns), ScratchOf(thread),
+                   extremes[thread]);
+        job.ChunkDone[c].store(1, std::memory_order_release);
+        if (thread == 0) {
+            while (summed < job.ChunkCount &&
+                   job.ChunkDone[summed].load(std::memory_order_acquire) != 0) {
+                sum = SumChunk(job, summed++, sum);
+            }
+        }
+    });
+    for (; summed < job.ChunkCount; ++summed) {
+        sum = SumChunk(job, summed, sum);
     }
 
     // Every thread's extremes; ties between equal values are settled below.

@@ -1,5 +1,6 @@
-// The surface sampler: the hot path of the program. It allocates nothing, writes the
-// grid in place and keeps its statistics in running form.
+// The point-by-point sampler, the definition of the sampling: one EvaluateFormula per grid
+// point in sampling order. The program runs SampleSurface (plot/fast_sampler.cpp), which
+// the tests hold to this one.
 #include "plot/sampler.h"
 
 #include "plot/plot_state.h"

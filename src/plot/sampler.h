@@ -25,17 +25,12 @@ struct SampleResult {
 // extremes but not the average; a not-a-number sample is stored and enters neither.
 // With no counted sample HeightAvg is not a number. Requires Xsegs, Ysegs <= MaxSegs.
 // Like the engine it drives, it serves one caller at a time (the user-interface thread);
-// it allocates nothing after its first call, which makes the threads and their scratch
-// once.
+// it allocates nothing after its first call, which makes the threads' scratch once. Its
+// threads are the shared workers (cpu/workers.h; LimitWorkers caps them).
 SampleResult SampleSurface(PlotState &plot);
 
 // The same, one point after the other through EvaluateFormula: the reference.
 SampleResult SampleSurfaceSequential(PlotState &plot);
-
-// Threads that share SampleSurface's work, the caller's included (1 on a single core).
-int SamplerThreadCount();
-// Caps the threads used from now on (at least 1; for tests and measurements).
-void LimitSamplerThreads(int threads);
 
 // Polar coordinates of a grid point, as both samplers compute them: r = sqrt(x x + y y)
 // and theta measured from the y axis towards the x axis (0 on +y, pi/2 on +x).

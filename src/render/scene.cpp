@@ -1,5 +1,5 @@
 #include "render/scene.h"
-#include "render/surface_renderer.h"
+#include "render/array_path.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -46,6 +46,7 @@ void ApplyFixedGLState() {
     glMaterialfv(GL_FRONT, GL_SPECULAR, frontSpecular);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
+    ChooseArrayPath();
 }
 
 void SetupViewport(int width, int height) {
@@ -68,8 +69,10 @@ void SetupCamera(const PlotState &plot, int width, int height) {
 }
 
 void SetupGLDraw(const PlotState &plot) {
-    GLSink sink;
-    SetupGLDraw(plot, sink);
+    if (plot.DrawMethod == 0)
+        DrawStrips(plot);
+    else if (plot.DrawMethod == 1)
+        DrawCells(plot);
 }
 
 } // namespace morlaine

@@ -11,6 +11,7 @@ namespace morlaine {
 // colour, depth test, filled polygons both sides, two-sided lighting with lights 0
 // (1, 1, 1, 0) and 1 (-1, -1, -1, 0), shininess 40, white front specular, colour material
 // on ambient and diffuse. Lighting itself stays off (the display switch turns it on).
+// Then the way frames are handed to this context (render/array_path.h).
 void ApplyFixedGLState();
 
 // The display switches of the plot state as OpenGL state: GL_TEXTURE_1D follows

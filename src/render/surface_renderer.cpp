@@ -1,101 +1,115 @@
 #include "render/surface_renderer.h"
 
+#include "cpu/vector_code.h"
+#include "cpu/workers.h"
+
 #include <algorithm>
-#include <atomic>
-#include <cfenv>
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include <sys/mman.h>
 
-// The column kernels are plain loops over one column that the compiler turns into vector
-// code; where the processor has AVX2 a second copy is compiled for it and chosen at run
-// time. Every step is an exactly rounded operation (conversions, +, -, *, /, sqrt, floor,
-// comparisons) and contraction into fused multiply-adds is off for this library, so both
-// copies give the same bits as the per-point functions of the header. Building with
-// MORLAINE_RENDER_SCALAR leaves only the plain copy.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) &&                             \
-    !defined(MORLAINE_RENDER_SCALAR)
-#define MORLAINE_RENDER_AVX2 1
-#endif
+// The column kernel is plain loops over one column that the compiler turns into vector
+// code, one copy per vector width (cpu/vector_code.h). Every step is an exactly rounded
+// operation (conversions, +, -, *, /, sqrt, floor, comparisons) and contraction into fused
+// multiply-adds is off for this library, so every copy gives the bits of the per-point rules.
 
 namespace morlaine {
 
 namespace {
 
 constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
-constexpr int MaxThreads = 8;
+// Indices of the faces at most: four per cell (DrawCells; DrawStrips needs fewer).
+constexpr size_t MaxFaceIndices = size_t(4) * MaxSegs * MaxSegs;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
 // Below this many points one thread does the whole grid: waking another costs more.
 constexpr int64_t ParallelPoints = 16384;
 
-// Memory for the point records, in huge pages where the system gives them: the lines of
+// An array of the scratch, in huge pages where the system gives them (the lines of
 // constant y step a whole column between points, and with small pages every step would
-// miss the address cache.
-struct RecordMemory {
+// miss the address cache). Pages are touched only as far as the frames reach.
+template <class T> struct LargeArray {
     static constexpr size_t Align = size_t(2) << 20;
-    static constexpr size_t Bytes = (PlaneSize * sizeof(PointRecord) + Align - 1) / Align * Align;
-    PointRecord *Records = nullptr;
-    RecordMemory() {
-        void *p = std::aligned_alloc(Align, Bytes);
+    T *Data = nullptr;
+    explicit LargeArray(size_t count) {
+        const size_t bytes = (count * sizeof(T) + Align - 1) / Align * Align;
+        void *p = std::aligned_alloc(Align, bytes);
         if (p == nullptr)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        madvise(p, Bytes, MADV_HUGEPAGE);
+        madvise(p, bytes, MADV_HUGEPAGE);
 #endif
-        Records = static_cast<PointRecord *>(p);
+        Data = static_cast<T *>(p);
     }
-    ~RecordMemory() {
-        std::free(Records);
+    ~LargeArray() {
+        std::free(Data);
     }
-    RecordMemory(const RecordMemory &) = delete;
-    RecordMemory &operator=(const RecordMemory &) = delete;
+    LargeArray(const LargeArray &) = delete;
+    LargeArray &operator=(const LargeArray &) = delete;
 };
 
-// The frame's scratch, made once and overwritten by every frame.
+// The frame's scratch, made on first use and overwritten by every frame: 12 MiB for each
+// of the three attribute arrays, 16 MiB of face indices and 4 MiB of line indices at most.
 struct Scratch {
-    RecordMemory Points;
-    std::unique_ptr<uint8_t[]> SplitAC{new uint8_t[PlaneSize]};
+    LargeArray<float> Positions{PlaneSize * 3};
+    LargeArray<float> Colours{PlaneSize * 3};
+    LargeArray<float> Normals{PlaneSize * 3};
+    LargeArray<uint32_t> FaceIndices{MaxFaceIndices};
+    LargeArray<uint32_t> YLineIndices{PlaneSize};
+};
+
+// The grid's coordinates for the frame being computed.
+struct Coordinates {
     float X[GridSize] = {}, Y[GridSize] = {};
+};
+
+// Z scale over the grid spacing along x and y, once per frame, for the normals.
+struct FrameFactors {
+    float SlopeX = 0, SlopeY = 0;
 };
 
 // What every thread needs to compute its columns.
 struct Job {
     const PlotState *Plot = nullptr;
-    Scratch *Out = nullptr;
+    FrameMemory Out;
+    const Coordinates *Grid = nullptr;
     FrameFactors Factors;
-    bool Cells = false;
+    bool Faces = false, Cells = false, Wires = false;
     int32_t Columns = 0;
-    // The caller's floating-point environment (rounding, exception masks): every thread
-    // computes under it, so that all columns round alike.
-    std::fenv_t Env;
-    std::atomic<int32_t> NextChunk{0};
+    // The point whose colour and normal go to Last, when it is in a column's rows; a last
+    // row of -1 leaves the choice to the split of the cell (LastColumn, Ysegs - 1).
+    int32_t LastColumn = -1, LastRow = -1;
+    FrameArrays::Vertex *Last = nullptr;
 };
 
 // Per-column temporaries of one thread: the attributes of a column computed plane by
-// plane (which vectorises), then laid out as records.
+// plane (which vectorises), then laid out as the arrays' triples.
 struct ColumnTemp {
     float Gx[GridSize], Gy[GridSize];
     float Z[GridSize], Red[GridSize], Green[GridSize], Blue[GridSize];
     float NormalX[GridSize], NormalY[GridSize], NormalZ[GridSize];
+    uint8_t SplitAC[GridSize];
 };
 
-// The drawn height, colour and normal of column i, rows 0..ysegs, and the split of the
-// cells (i, 0..ysegs-1) when asked. The same arithmetic as ClampedHeight, BandColour,
-// VertexNormal and the cell split, step for step.
+// The position, colour and normal of the points of column i, rows 0..ysegs, the indices
+// of the faces that start in it and its places in the lines of constant y: the per-point
+// rules step for step.
 template <bool Colours, bool Normals>
-inline void ColumnBody(const PlotState &plot, const FrameFactors &f, Scratch &out, ColumnTemp &t,
-                       int i, bool cells) {
+[[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
+    const PlotState &plot = *job.Plot;
+    const FrameFactors &f = job.Factors;
+    const FrameMemory &out = job.Out;
+    const Coordinates &grid = *job.Grid;
     const int ysegs = plot.Ysegs;
     const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
     const float *__restrict h = plot.Heights[i];
     float *__restrict z = t.Z;
     const double zmax = plot.Zmax, zmin = plot.Zmin, zscale = plot.Zscale;
     const float zmaxF = static_cast<float>(zmax), zminF = static_cast<float>(zmin);
-    // ClampedHeight as selections, which vectorise.
+    // The clamp as selections, which vectorise: above Zmax becomes Zmax, then anything not
+    // at least Zmin (NaN included) becomes Zmin, each bound rounded to single; then scaled.
     auto drawn = [&](float v) {
         v = v > zmax ? zmaxF : v;
         v = v >= zmin ? v : zminF;
@@ -148,167 +162,122 @@ inline void ColumnBody(const PlotState &plot, const FrameFactors &f, Scratch &ou
             nz[j] = n;
         }
     }
-    PointRecord *__restrict rec = out.Points.Records + base;
+    const float x = grid.X[i];
+    const float *__restrict y = grid.Y;
+    float *__restrict pos = out.Positions + base * 3;
     for (int j = 0; j <= ysegs; ++j) {
-        rec[j].Z = z[j];
-        if constexpr (Colours) {
-            rec[j].Red = t.Red[j];
-            rec[j].Green = t.Green[j];
-            rec[j].Blue = t.Blue[j];
-        }
-        if constexpr (Normals) {
-            rec[j].NormalX = t.NormalX[j];
-            rec[j].NormalY = t.NormalY[j];
-            rec[j].NormalZ = t.NormalZ[j];
+        const size_t k = size_t(j) * 3;
+        pos[k] = x;
+        pos[k + 1] = y[j];
+        pos[k + 2] = z[j];
+    }
+    if constexpr (Colours) {
+        float *__restrict col = out.Colours + base * 3;
+        for (int j = 0; j <= ysegs; ++j) {
+            const size_t k = size_t(j) * 3;
+            col[k] = t.Red[j];
+            col[k + 1] = t.Green[j];
+            col[k + 2] = t.Blue[j];
         }
     }
-    if (cells && i < plot.Xsegs) {
-        // Cell (i, j) has corners A (i, j), B (i + 1, j), C (i + 1, j + 1), D (i, j + 1);
-        // the drawn heights of column i + 1 are recomputed here, as another thread may
-        // still be computing that column.
-        const float *__restrict h1 = plot.Heights[i + 1];
-        const double x0 = out.X[i], x1 = out.X[i + 1];
-        const float *__restrict y = out.Y;
-        uint8_t *__restrict split = out.SplitAC.get() + static_cast<size_t>(i) * ysegs;
-        for (int j = 0; j < ysegs; ++j) {
-            const double za = z[j], zd = z[j + 1];
-            const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
-            const double y0 = y[j], y1 = y[j + 1];
-            const double acx = x0 - x1, acy = y0 - y1, acz = za - zc;
-            const double bdx = x1 - x0, bdy = y0 - y1, bdz = zb - zd;
-            const float d1 = static_cast<float>(acx * acx + acy * acy + acz * acz);
-            const float d2 = static_cast<float>(bdx * bdx + bdy * bdy + bdz * bdz);
-            split[j] = !(d1 >= d2);
+    if constexpr (Normals) {
+        float *__restrict nrm = out.Normals + base * 3;
+        for (int j = 0; j <= ysegs; ++j) {
+            const size_t k = size_t(j) * 3;
+            nrm[k] = t.NormalX[j];
+            nrm[k + 1] = t.NormalY[j];
+            nrm[k + 2] = t.NormalZ[j];
         }
     }
+    const auto a = static_cast<uint32_t>(base);             // point (i, 0)
+    const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
+    if (job.Wires) {
+        // Point (i, j) is place i of line j.
+        const size_t lineLength = static_cast<size_t>(plot.Xsegs) + 1;
+        uint32_t *__restrict line = out.YLineIndices + i;
+        for (int j = 0; j <= ysegs; ++j)
+            line[static_cast<size_t>(j) * lineLength] = a + uint32_t(j);
+    }
+    // The colour and normal of the frame's last vertex, which OpenGL's current values end
+    // at when the frame is sent as single calls.
+    auto keep = [&](int j) {
+        FrameArrays::Vertex &v = *job.Last;
+        if constexpr (Colours)
+            v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
+        if constexpr (Normals)
+            v.Normal[0] = t.NormalX[j], v.Normal[1] = t.NormalY[j], v.Normal[2] = t.NormalZ[j];
+    };
+    if (i == job.LastColumn && job.LastRow >= 0)
+        keep(job.LastRow);
+    if (!job.Faces || i >= plot.Xsegs)
+        return;
+    if (!job.Cells) {
+        // Strip i: (i, j) then (i + 1, j) for every row.
+        uint32_t *__restrict strip = out.FaceIndices + base * 2;
+        for (int j = 0; j <= ysegs; ++j) {
+            const size_t k = size_t(j) * 2;
+            strip[k] = a + uint32_t(j);
+            strip[k + 1] = b + uint32_t(j);
+        }
+        return;
+    }
+    // Cell (i, j) has corners A (i, j), B (i + 1, j), C (i + 1, j + 1), D (i, j + 1); the
+    // drawn heights of column i + 1 are recomputed here, as another thread may still be
+    // computing that column.
+    const float *__restrict h1 = plot.Heights[i + 1];
+    const double x0 = grid.X[i], x1 = grid.X[i + 1];
+    uint32_t *__restrict cell = out.FaceIndices + static_cast<size_t>(i) * ysegs * 4;
+    uint8_t *__restrict split = t.SplitAC;
+    for (int j = 0; j < ysegs; ++j) {
+        const double za = z[j], zd = z[j + 1];
+        const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
+        const double y0 = y[j], y1 = y[j + 1];
+        const double acx = x0 - x1, acy = y0 - y1, acz = za - zc;
+        const double bdx = x1 - x0, bdy = y0 - y1, bdz = zb - zd;
+        const float d1 = static_cast<float>(acx * acx + acy * acy + acz * acz);
+        const float d2 = static_cast<float>(bdx * bdx + bdy * bdy + bdz * bdz);
+        const uint32_t pa = a + uint32_t(j), pb = b + uint32_t(j);
+        const uint32_t pc = pb + 1, pd = pa + 1;
+        // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
+        const bool ac = !(d1 >= d2);
+        split[j] = ac;
+        const size_t k = size_t(j) * 4;
+        cell[k] = ac ? pb : pc;
+        cell[k + 1] = ac ? pc : pd;
+        cell[k + 2] = ac ? pa : pb;
+        cell[k + 3] = ac ? pd : pa;
+    }
+    // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
+    if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
+        keep(split[ysegs - 1] ? ysegs : ysegs - 1);
 }
 
-template <bool Colours, bool Normals>
-void ColumnsPlain(const Job &job, ColumnTemp &t, int first, int last) {
-    for (int i = first; i < last; ++i)
-        ColumnBody<Colours, Normals>(*job.Plot, job.Factors, *job.Out, t, i, job.Cells);
-}
-
-#ifdef MORLAINE_RENDER_AVX2
-template <bool Colours, bool Normals>
-__attribute__((target("avx2"))) void ColumnsAvx2(const Job &job, ColumnTemp &t, int first,
-                                                 int last) {
-    for (int i = first; i < last; ++i)
-        ColumnBody<Colours, Normals>(*job.Plot, job.Factors, *job.Out, t, i, job.Cells);
-}
-#endif
-
-using ColumnsFn = void (*)(const Job &, ColumnTemp &, int, int);
-
-std::atomic<bool> vectorCode{true};
-
-ColumnsFn Kernel(const PlotState &plot) {
+// Columns first..last-1 with the flags' choices made once.
+MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, int last) {
+    const PlotState &plot = *job.Plot;
     const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
-#ifdef MORLAINE_RENDER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && vectorCode.load(std::memory_order_relaxed)) {
-        constexpr ColumnsFn fns[4] = {ColumnsAvx2<false, false>, ColumnsAvx2<true, false>,
-                                      ColumnsAvx2<false, true>, ColumnsAvx2<true, true>};
-        return fns[flags];
-    }
-#endif
-    constexpr ColumnsFn fns[4] = {ColumnsPlain<false, false>, ColumnsPlain<true, false>,
-                                  ColumnsPlain<false, true>, ColumnsPlain<true, true>};
-    return fns[flags];
-}
-
-// Chunks of columns taken in turn until none is left.
-void Share(Job &job, ColumnsFn fn, ColumnTemp &t) {
-    for (;;) {
-        const int32_t first = job.NextChunk.fetch_add(ChunkColumns, std::memory_order_relaxed);
-        if (first >= job.Columns)
-            return;
-        fn(job, t, first, std::min(first + ChunkColumns, job.Columns));
+    for (int i = first; i < last; ++i) {
+        switch (flags) {
+        case 0:
+            ColumnBody<false, false>(job, t, i);
+            break;
+        case 1:
+            ColumnBody<true, false>(job, t, i);
+            break;
+        case 2:
+            ColumnBody<false, true>(job, t, i);
+            break;
+        default:
+            ColumnBody<true, true>(job, t, i);
+        }
     }
 }
 
-// The threads made once for the life of the program; each frame wakes them, runs its own
-// share on the caller's thread and waits for theirs.
-class Pool {
-public:
-    Pool() {
-        const unsigned hw = std::thread::hardware_concurrency();
-        const int threads = std::clamp(static_cast<int>(hw), 1, MaxThreads);
-        temps_ = std::make_unique<ColumnTemp[]>(static_cast<size_t>(threads));
-        for (int k = 1; k < threads; ++k) {
-            try {
-                workers_[k - 1] = std::thread([this, k] { Serve(k); });
-            } catch (...) {
-                break; // no more threads: the ones made share the work
-            }
-            ++threadCount_;
-        }
-        limit_ = threadCount_;
-    }
-
-    ~Pool() {
-        stop_.store(true);
-        generation_.fetch_add(1);
-        generation_.notify_all();
-        for (int k = 0; k + 1 < threadCount_; ++k)
-            workers_[k].join();
-    }
-
-    int Threads() const { return threadCount_; }
-    void Limit(int threads) { limit_ = std::clamp(threads, 1, threadCount_); }
-
-    void Run(Job &job, ColumnsFn fn) {
-        const int64_t points = int64_t(job.Columns) * (job.Plot->Ysegs + 1);
-        const int threads = points < ParallelPoints ? 1 : limit_;
-        if (threads == 1) {
-            Share(job, fn, temps_[0]);
-            return;
-        }
-        job_ = &job;
-        fn_ = fn;
-        threads_ = threads;
-        pending_.store(threadCount_ - 1);
-        generation_.fetch_add(1);
-        generation_.notify_all();
-        Share(job, fn, temps_[0]);
-        for (int p = pending_.load(); p != 0; p = pending_.load())
-            pending_.wait(p);
-    }
-
-private:
-    // Every worker answers every start, with or without a share, so that none can miss
-    // the next.
-    void Serve(int k) {
-        uint32_t seen = 0;
-        for (;;) {
-            generation_.wait(seen);
-            seen = generation_.load();
-            if (stop_.load())
-                return;
-            if (k < threads_) {
-                std::fesetenv(&job_->Env);
-                Share(*job_, fn_, temps_[static_cast<size_t>(k)]);
-            }
-            if (pending_.fetch_sub(1) == 1)
-                pending_.notify_one();
-        }
-    }
-
-    std::unique_ptr<ColumnTemp[]> temps_;
-    std::thread workers_[MaxThreads - 1];
-    int threadCount_ = 1;
-    int limit_ = 1;
-    std::atomic<uint32_t> generation_{0};
-    std::atomic<int> pending_{0};
-    std::atomic<bool> stop_{false};
-    Job *job_ = nullptr;
-    ColumnsFn fn_ = nullptr;
-    int threads_ = 0;
-};
-
-Pool &ThePool() {
-    static Pool pool;
-    return pool;
+// Per-thread temporaries, made once for every thread the workers may use.
+ColumnTemp &TempOf(int thread) {
+    static const std::unique_ptr<ColumnTemp[]> temps =
+        std::make_unique<ColumnTemp[]>(static_cast<size_t>(cpu::WorkerCount()));
+    return temps[static_cast<size_t>(thread)];
 }
 
 Scratch &TheScratch() {
@@ -316,52 +285,91 @@ Scratch &TheScratch() {
     return *scratch;
 }
 
+Coordinates &TheCoordinates() {
+    static Coordinates grid;
+    return grid;
+}
+
 } // namespace
 
-FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells) {
-    Scratch &s = TheScratch();
-    FrameAttributes a;
-    a.Factors = ComputeFrameFactors(plot);
-    a.Stride = plot.Ysegs + 1;
-    a.X = s.X, a.Y = s.Y, a.Points = s.Points.Records;
-    a.SplitAC = s.SplitAC.get();
-    if (plot.Xsegs < 0 || plot.Ysegs < 0 || plot.Xsegs > MaxSegs || plot.Ysegs > MaxSegs)
-        return a;
-    for (int i = 0; i <= plot.Xsegs; ++i)
-        s.X[i] = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, plot.Xsegs));
-    for (int j = 0; j <= plot.Ysegs; ++j)
-        s.Y[j] = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, plot.Ysegs));
+FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
+    FrameArrays f;
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    if (xsegs > MaxSegs || ysegs > MaxSegs || (!plot.ShowFaces && !plot.ShowWires))
+        return f;
+    // The primitives' counts follow the loops over the grid, which run empty for a negative
+    // count: a negative count of one side leaves the other side's primitives empty.
+    const int32_t columns = std::max(xsegs + 1, 0), rows = std::max(ysegs + 1, 0);
+    if (plot.ShowFaces) {
+        f.Faces = true;
+        f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
+        f.FaceDraws = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
+        f.FaceCount = cells ? 4 : 2 * rows;
+    }
+    if (plot.ShowWires) {
+        f.Wires = true;
+        f.XLines = columns, f.XLineCount = rows;
+        f.YLines = rows, f.YLineCount = columns;
+    }
+    f.Vertices = columns * rows;
+    f.HasColours = plot.ColourBands;
+    f.HasNormals = plot.Lighting;
+    return f;
+}
+
+void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &memory) {
+    f.Positions = memory.Positions;
+    f.ColourArray = f.HasColours ? memory.Colours : nullptr;
+    f.NormalArray = f.HasNormals ? memory.Normals : nullptr;
+    f.FaceIndices = memory.FaceIndices;
+    f.YLineIndices = memory.YLineIndices;
+    f.HasLast = false;
+    if (f.Vertices == 0)
+        return;
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    Coordinates &grid = TheCoordinates();
+    for (int i = 0; i <= xsegs; ++i)
+        grid.X[i] = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, xsegs));
+    for (int j = 0; j <= ysegs; ++j)
+        grid.Y[j] = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, ysegs));
     Job job;
     job.Plot = &plot;
-    job.Out = &s;
-    job.Factors = a.Factors;
-    job.Cells = cells;
-    job.Columns = plot.Xsegs + 1;
-    std::fegetenv(&job.Env);
-    ThePool().Run(job, Kernel(plot));
-    return a;
+    job.Out = memory;
+    job.Grid = &grid;
+    job.Factors = {static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / xsegs)),
+                   static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / ysegs))};
+    job.Faces = f.Faces;
+    job.Cells = f.FaceMode == Primitive::TriangleStrip;
+    job.Wires = f.Wires;
+    job.Columns = xsegs + 1;
+    // The last vertex sent: the grid's last point after the wires or the strips; after the
+    // cells, a corner of the last cell.
+    job.Last = &f.Last;
+    if (f.Wires || (f.Faces && !job.Cells && f.FaceDraws > 0)) {
+        job.LastColumn = xsegs, job.LastRow = ysegs;
+        f.HasLast = true;
+    } else if (f.Faces && f.FaceDraws > 0) {
+        job.LastColumn = xsegs - 1, job.LastRow = -1;
+        f.HasLast = true;
+    }
+    const int32_t chunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
+    const int64_t points = int64_t(job.Columns) * (ysegs + 1);
+    cpu::RunChunks(
+        chunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(), [&job](int32_t c, int thread) {
+            const int first = c * ChunkColumns;
+            ComputeColumns(job, TempOf(thread), first, std::min(first + ChunkColumns, job.Columns));
+        });
 }
 
-void UseVectorFrameCode(bool on) {
-    vectorCode.store(on);
-}
-
-int FrameThreadCount() {
-    return ThePool().Threads();
-}
-
-void LimitFrameThreads(int threads) {
-    ThePool().Limit(threads);
-}
-
-void DrawStrips(const PlotState &plot) {
-    GLSink sink;
-    DrawStrips(plot, sink);
-}
-
-void DrawCells(const PlotState &plot) {
-    GLSink sink;
-    DrawCells(plot, sink);
+FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
+    FrameArrays f = PlanFrameArrays(plot, cells);
+    if (f.Vertices == 0)
+        return f;
+    Scratch &s = TheScratch();
+    FillFrameArrays(plot, f,
+                    {s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
+                     s.YLineIndices.Data});
+    return f;
 }
 
 } // namespace morlaine

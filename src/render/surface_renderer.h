@@ -1,8 +1,16 @@
 // Surface renderer: one frame of the sampled grid, as faces (quad strips or two-triangle
 // cells) and a wire overlay, with per-vertex height colour bands and normals.
 //
-// Geometry is kept apart from OpenGL: DrawStrips and DrawCells send their stream to a
-// vertex sink, a type with these members (all arguments single precision):
+// Every frame is computed afresh in two steps. First the vertex arrays of the frame: the
+// position of every grid point, its band colour (when ColourBands is on) and its normal
+// (when Lighting is on), on all cores and in vector code, and the index lists of the
+// primitives (faces, cells split along their shorter diagonal, lines of constant y), into
+// scratch memory made once and overwritten by every frame. A point shared by several
+// primitives is computed once per frame instead of once per use. Then the frame is handed
+// to OpenGL as those arrays (render/array_path.h), or, for the tests, to a vertex sink as
+// the call stream the arrays stand for: every primitive in order, every index expanded to
+// its vertex with its colour and normal, exactly as if each vertex were computed as it is
+// sent. A sink is a type with these members (all arguments single precision):
 //   void Clear();                      // glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)
 //   void ResetModelView();             // glMatrixMode(GL_MODELVIEW); glLoadIdentity()
 //   void Color(float r, float g, float b);
@@ -10,20 +18,14 @@
 //   void Vertex(float x, float y, float z);
 //   void Begin(Primitive p);
 //   void End();
-// GLSink forwards each member to the matching OpenGL call and inlines away; a test sink
-// records them. Nothing is allocated while drawing.
+// GLSink (render/gl_sink.h) forwards each member to the matching immediate-mode call.
 //
-// Every frame is computed afresh in two steps: first the attributes of every grid point
-// (drawn height, band colour, normal) and the split of every cell, on all cores and in
-// vector code, into scratch memory made once and overwritten by each frame; then the calls,
-// in the same order and with the same values as if each vertex were computed as it is sent.
-// A point shared by several primitives is computed once per frame instead of once per use,
-// so that sending the calls is all that is left of the frame's cost.
+// The per-point rules (drawn height, slope factors, normal, grid position) are written out
+// once, point by point, in the reference renderer of the tests, which the frame's call
+// stream and its pixels are held to bit for bit; here they exist only in their column form.
 #pragma once
 
 #include "plot/plot_state.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstddef>
@@ -31,255 +33,147 @@
 
 namespace morlaine {
 
+// The primitives, by their OpenGL values (render/gl_sink.h checks them).
 enum class Primitive : uint32_t {
-    QuadStrip = GL_QUAD_STRIP,
-    TriangleStrip = GL_TRIANGLE_STRIP,
-    LineStrip = GL_LINE_STRIP,
-};
-
-// The sink that draws: immediate-mode OpenGL on the current context.
-struct GLSink {
-    void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
-    void ResetModelView() {
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    void Color(float r, float g, float b) { glColor3f(r, g, b); }
-    void Normal(float x, float y, float z) { glNormal3f(x, y, z); }
-    void Vertex(float x, float y, float z) { glVertex3f(x, y, z); }
-    void Begin(Primitive p) { glBegin(static_cast<GLenum>(p)); }
-    void End() { glEnd(); }
+    LineStrip = 0x0003,
+    TriangleStrip = 0x0005,
+    QuadStrip = 0x0008,
 };
 
 // Band colour channel for height s and frequency k: 4 (frac(k s) - 0.5)^2 with
 // frac(t) = t - floor(t), so the value lies in [0, 1] for every finite height, negative
-// ones included: 1 where k s is whole, 0 halfway between.
+// ones included: 1 where k s is whole, 0 halfway between. The frame's computation calls it
+// for every point, in vector code.
 inline float BandColour(double k, double s) {
     const double t = k * s;
     const double f = t - std::floor(t) - 0.5;
     return static_cast<float>(4.0 * f * f);
 }
 
-// The height drawn at grid point (i, j): the unscaled height clamped to Zmin..Zmax (above
-// Zmax becomes Zmax; then anything not at least Zmin, NaN included, becomes Zmin), then
-// multiplied by Zscale. Zmin and Zmax are unscaled heights, as the camera centring and the
-// z fit take them. The height is single precision throughout: a bound taken in its place
-// is rounded to single first, and so is the product.
-inline float ClampedHeight(const PlotState &plot, int i, int j) {
-    float h = plot.Heights[i][j];
-    if (h > plot.Zmax)
-        h = static_cast<float>(plot.Zmax);
-    if (!(h >= plot.Zmin))
-        h = static_cast<float>(plot.Zmin);
-    return static_cast<float>(static_cast<double>(h) * plot.Zscale);
-}
+// One frame as vertex arrays and index lists, computed afresh from the plot state. Vertex
+// v = i * (Ysegs + 1) + j is grid point (i, j); its position is Positions[3v..3v+2], its
+// colour ColourArray[3v..] (only when ColourBands is on, else null) and its normal
+// NormalArray[3v..] (only when Lighting is on, else null).
+struct FrameArrays {
+    int32_t Vertices = 0;
+    bool HasColours = false, HasNormals = false;
+    const float *Positions = nullptr;
+    const float *ColourArray = nullptr;
+    const float *NormalArray = nullptr;
+    // Faces, when ShowFaces is on: FaceDraws primitives of FaceMode, FaceCount indices each;
+    // primitive k is FaceIndices[k * FaceCount ..].
+    bool Faces = false;
+    Primitive FaceMode = Primitive::QuadStrip;
+    int32_t FaceDraws = 0, FaceCount = 0;
+    const uint32_t *FaceIndices = nullptr;
+    // Wires, when ShowWires is on: XLines line strips of XLineCount vertices, line i being
+    // vertices i * XLineCount .. (the lines of constant x), then YLines line strips of
+    // YLineCount indices, line j being YLineIndices[j * YLineCount ..] (constant y).
+    bool Wires = false;
+    int32_t XLines = 0, XLineCount = 0;
+    int32_t YLines = 0, YLineCount = 0;
+    const uint32_t *YLineIndices = nullptr;
+    // The colour and normal of the last vertex sent (when HasLast), the current values
+    // OpenGL ends the frame with when its vertices are sent one by one.
+    struct Vertex {
+        float Colour[3] = {}, Normal[3] = {};
+    };
+    bool HasLast = false;
+    Vertex Last;
 
-// Z scale over the grid spacing along x (y), computed once per frame for the normals.
-inline float SlopeFactorX(const PlotState &plot) {
-    return static_cast<float>(plot.Zscale / ((plot.Xmax - plot.Xmin) / plot.Xsegs));
-}
-inline float SlopeFactorY(const PlotState &plot) {
-    return static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / plot.Ysegs));
-}
-
-struct FrameFactors {
-    float SlopeX = 0, SlopeY = 0;
+    size_t VertexBytes() const { return size_t(Vertices) * 3 * sizeof(float); }
+    size_t FaceBytes() const {
+        return Faces ? size_t(FaceDraws) * size_t(FaceCount) * sizeof(uint32_t) : 0;
+    }
+    size_t LineBytes() const {
+        return Wires ? size_t(YLines) * size_t(YLineCount) * sizeof(uint32_t) : 0;
+    }
 };
 
-inline FrameFactors ComputeFrameFactors(const PlotState &plot) {
-    return {SlopeFactorX(plot), SlopeFactorY(plot)};
-}
-
-struct Vec3f {
-    float x = 0, y = 0, z = 0;
+// Where a frame's arrays are written: VertexBytes() for each attribute the frame has,
+// FaceBytes() and LineBytes() of indices.
+struct FrameMemory {
+    float *Positions = nullptr, *Colours = nullptr, *Normals = nullptr;
+    uint32_t *FaceIndices = nullptr, *YLineIndices = nullptr;
 };
 
-// Unit normal at grid point (i, j) from the unscaled, unclamped heights: one-sided
-// differences with the full slope factor at the borders, central differences with half
-// of it inside. Points to the side of increasing z.
-inline Vec3f VertexNormal(const PlotState &plot, const FrameFactors &f, int i, int j) {
-    const auto &H = plot.Heights;
-    const double sy = f.SlopeY, sx = f.SlopeX;
-    float gy, gx;
-    if (j == 0)
-        gy = static_cast<float>((double(H[i][1]) - H[i][0]) * sy);
-    else if (j == plot.Ysegs)
-        gy = static_cast<float>((double(H[i][j]) - H[i][j - 1]) * sy);
-    else
-        gy = static_cast<float>((double(H[i][j + 1]) - H[i][j - 1]) * (sy * 0.5));
-    if (i == 0)
-        gx = static_cast<float>((double(H[1][j]) - H[0][j]) * sx);
-    else if (i == plot.Xsegs)
-        gx = static_cast<float>((double(H[i][j]) - H[i - 1][j]) * sx);
-    else
-        gx = static_cast<float>((double(H[i + 1][j]) - H[i - 1][j]) * (sx * 0.5));
-    const float n = static_cast<float>(1.0 / std::sqrt(double(gx) * gx + double(gy) * gy + 1.0));
-    return {-static_cast<float>(double(gx) * n), -static_cast<float>(double(gy) * n), n};
-}
+// The frame's primitives and sizes, without its values. cells picks the faces of
+// DrawCells, else those of DrawStrips. Grids of more than MaxSegs segments a side have no
+// primitives.
+FrameArrays PlanFrameArrays(const PlotState &plot, bool cells);
 
-// Position and colour height of grid point (i, j), single precision. s is Zscale times
-// the height, not clamped.
-struct GridPoint {
-    float x = 0, y = 0, z = 0, s = 0;
-};
+// Computes a planned frame's arrays into the given memory on the worker threads
+// (cpu/workers.h, the caller's thread included). One caller at a time (the user-interface
+// thread); allocates nothing after its first call.
+void FillFrameArrays(const PlotState &plot, FrameArrays &frame, const FrameMemory &memory);
 
-inline GridPoint GridPointAt(const PlotState &plot, int i, int j) {
-    GridPoint p;
-    p.x = static_cast<float>(GridCoordinate(plot.Xmin, plot.Xmax, i, plot.Xsegs));
-    p.y = static_cast<float>(GridCoordinate(plot.Ymin, plot.Ymax, j, plot.Ysegs));
-    p.z = ClampedHeight(plot, i, j);
-    p.s = static_cast<float>(plot.Zscale * plot.Heights[i][j]);
-    return p;
-}
-
-// The attributes of one grid point for one frame: its drawn height, its band colour (when
-// ColourBands is on) and its normal (when Lighting is on). One record a point, so that a
-// line across the columns reads one cache line a point.
-struct PointRecord {
-    float Z;
-    float Red, Green, Blue;
-    float NormalX, NormalY, NormalZ;
-    float Unused;
-};
-
-// The attributes of every grid point for one frame, computed afresh at its start from the
-// plot state into scratch memory made once and overwritten by every frame, and for DrawCells
-// the split of every cell. Point (i, j) is record i * Stride + j; cell (i, j) is entry
-// i * Ysegs + j of SplitAC. The values are bit for bit those of ClampedHeight, BandColour
-// and VertexNormal at that point.
-struct FrameAttributes {
-    FrameFactors Factors;
-    int32_t Stride = 0;
-    const float *X = nullptr; // x_i of column i
-    const float *Y = nullptr; // y_j of row j
-    const PointRecord *Points = nullptr;
-    const uint8_t *SplitAC = nullptr; // 1: order B C A D (diagonal A-C), 0: C D B A
-};
-
-// Computes the frame's attributes on all cores (the caller's thread included) and returns
-// them; they stay valid until the next call. Cell splits only when cells is true. One
-// caller at a time (the user-interface thread). Allocates nothing after its first call.
-// Grids of more than MaxSegs segments a side, or of negative counts, have no points.
-FrameAttributes ComputeFrameAttributes(const PlotState &plot, bool cells);
-
-// Picks the computation: vector instructions where the processor has them (the default)
-// or plain scalar code. Both give the same bits; for tests and measurements.
-void UseVectorFrameCode(bool on);
-// Threads that share the computation, the caller's included (1 on a single core); a cap on
-// them from now on (at least 1), for tests and measurements.
-int FrameThreadCount();
-void LimitFrameThreads(int threads);
+// Plans and computes the frame into the renderer's scratch, made on first use (about 56 MiB
+// for the largest grid, touched only as far as the frames reach); the arrays stay valid
+// until the next call.
+FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells);
 
 namespace detail {
 
 template <bool Colours, bool Normals, class Sink>
-inline void EmitPoint(const FrameAttributes &a, Sink &sink, int i, int j) {
-    const PointRecord &p = a.Points[static_cast<size_t>(i) * static_cast<size_t>(a.Stride) + j];
+inline void EmitVertex(const FrameArrays &f, Sink &sink, uint32_t v) {
+    const size_t k = size_t(v) * 3;
     if constexpr (Colours)
-        sink.Color(p.Red, p.Green, p.Blue);
+        sink.Color(f.ColourArray[k], f.ColourArray[k + 1], f.ColourArray[k + 2]);
     if constexpr (Normals)
-        sink.Normal(p.NormalX, p.NormalY, p.NormalZ);
-    sink.Vertex(a.X[i], a.Y[j], p.Z);
-}
-
-template <class Sink> inline void StartFrame(Sink &sink) {
-    sink.Clear();
-    sink.ResetModelView();
-    sink.Color(1, 1, 1);
-}
-
-// Lines of constant x, then lines of constant y, grey unless every vertex has a colour.
-template <bool Colours, bool Normals, class Sink>
-inline void DrawWires(const PlotState &plot, const FrameAttributes &a, Sink &sink) {
-    sink.Color(0.5f, 0.5f, 0.5f);
-    for (int i = 0; i <= plot.Xsegs; ++i) {
-        sink.Begin(Primitive::LineStrip);
-        for (int j = 0; j <= plot.Ysegs; ++j)
-            EmitPoint<Colours, Normals>(a, sink, i, j);
-        sink.End();
-    }
-    for (int j = 0; j <= plot.Ysegs; ++j) {
-        sink.Begin(Primitive::LineStrip);
-        for (int i = 0; i <= plot.Xsegs; ++i)
-            EmitPoint<Colours, Normals>(a, sink, i, j);
-        sink.End();
-    }
+        sink.Normal(f.NormalArray[k], f.NormalArray[k + 1], f.NormalArray[k + 2]);
+    sink.Vertex(f.Positions[k], f.Positions[k + 1], f.Positions[k + 2]);
 }
 
 template <bool Colours, bool Normals, class Sink>
-void EmitStrips(const PlotState &plot, const FrameAttributes &a, Sink &sink) {
-    if (plot.ShowFaces) {
-        for (int i = 0; i < plot.Xsegs; ++i) {
-            sink.Begin(Primitive::QuadStrip);
-            for (int j = 0; j <= plot.Ysegs; ++j) {
-                EmitPoint<Colours, Normals>(a, sink, i, j);
-                EmitPoint<Colours, Normals>(a, sink, i + 1, j);
-            }
+void SendPrimitives(const FrameArrays &f, Sink &sink) {
+    if (f.Faces) {
+        const uint32_t *index = f.FaceIndices;
+        for (int32_t k = 0; k < f.FaceDraws; ++k) {
+            sink.Begin(f.FaceMode);
+            for (int32_t n = 0; n < f.FaceCount; ++n)
+                EmitVertex<Colours, Normals>(f, sink, *index++);
             sink.End();
         }
     }
-    if (plot.ShowWires)
-        DrawWires<Colours, Normals>(plot, a, sink);
-}
-
-template <bool Colours, bool Normals, class Sink>
-void EmitCells(const PlotState &plot, const FrameAttributes &a, Sink &sink) {
-    if (plot.ShowFaces) {
-        const uint8_t *split = a.SplitAC;
-        for (int i = 0; i < plot.Xsegs; ++i) {
-            for (int j = 0; j < plot.Ysegs; ++j) {
-                sink.Begin(Primitive::TriangleStrip);
-                if (*split++) {
-                    EmitPoint<Colours, Normals>(a, sink, i + 1, j);
-                    EmitPoint<Colours, Normals>(a, sink, i + 1, j + 1);
-                    EmitPoint<Colours, Normals>(a, sink, i, j);
-                    EmitPoint<Colours, Normals>(a, sink, i, j + 1);
-                } else {
-                    EmitPoint<Colours, Normals>(a, sink, i + 1, j + 1);
-                    EmitPoint<Colours, Normals>(a, sink, i, j + 1);
-                    EmitPoint<Colours, Normals>(a, sink, i + 1, j);
-                    EmitPoint<Colours, Normals>(a, sink, i, j);
-                }
-                sink.End();
-            }
+    if (f.Wires) {
+        sink.Color(0.5f, 0.5f, 0.5f);
+        for (int32_t i = 0; i < f.XLines; ++i) {
+            sink.Begin(Primitive::LineStrip);
+            for (int32_t n = 0; n < f.XLineCount; ++n)
+                EmitVertex<Colours, Normals>(f, sink, uint32_t(i * f.XLineCount + n));
+            sink.End();
         }
-    }
-    if (plot.ShowWires)
-        DrawWires<Colours, Normals>(plot, a, sink);
-}
-
-// The frame's calls from its computed attributes, with the flags' choices made once.
-template <class Sink> void Emit(const PlotState &plot, bool cells, Sink &sink) {
-    if (!plot.ShowFaces && !plot.ShowWires) {
-        StartFrame(sink);
-        return;
-    }
-    const FrameAttributes a = ComputeFrameAttributes(plot, cells && plot.ShowFaces);
-    StartFrame(sink);
-    const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
-    switch (flags) {
-    case 0:
-        return cells ? EmitCells<false, false>(plot, a, sink)
-                     : EmitStrips<false, false>(plot, a, sink);
-    case 1:
-        return cells ? EmitCells<true, false>(plot, a, sink)
-                     : EmitStrips<true, false>(plot, a, sink);
-    case 2:
-        return cells ? EmitCells<false, true>(plot, a, sink)
-                     : EmitStrips<false, true>(plot, a, sink);
-    default:
-        return cells ? EmitCells<true, true>(plot, a, sink) : EmitStrips<true, true>(plot, a, sink);
+        const uint32_t *index = f.YLineIndices;
+        for (int32_t j = 0; j < f.YLines; ++j) {
+            sink.Begin(Primitive::LineStrip);
+            for (int32_t n = 0; n < f.YLineCount; ++n)
+                EmitVertex<Colours, Normals>(f, sink, *index++);
+            sink.End();
+        }
     }
 }
 
 } // namespace detail
 
-// Every frame first computes all its vertex attributes afresh (ComputeFrameAttributes),
-// then sends the calls.
+// The call stream the frame's arrays stand for: the frame start (clear, model-view
+// identity, white), the faces, then grey and the wires, every index expanded to its vertex.
+template <class Sink> void SendAsCalls(const FrameArrays &f, Sink &sink) {
+    sink.Clear();
+    sink.ResetModelView();
+    sink.Color(1, 1, 1);
+    if (f.ColourArray != nullptr && f.NormalArray != nullptr)
+        detail::SendPrimitives<true, true>(f, sink);
+    else if (f.ColourArray != nullptr)
+        detail::SendPrimitives<true, false>(f, sink);
+    else if (f.NormalArray != nullptr)
+        detail::SendPrimitives<false, true>(f, sink);
+    else
+        detail::SendPrimitives<false, false>(f, sink);
+}
 
 // Faces as one quad strip per pair of neighbouring columns (i, i + 1), then the wires.
 template <class Sink> void DrawStrips(const PlotState &plot, Sink &sink) {
-    detail::Emit(plot, false, sink);
+    SendAsCalls(ComputeFrameArrays(plot, false), sink);
 }
 
 // Faces as one two-triangle strip per cell, split along the shorter diagonal: with
@@ -287,7 +181,7 @@ template <class Sink> void DrawStrips(const PlotState &plot, Sink &sink) {
 // A-C) when |AC|^2 < |BD|^2 or either is NaN, else C D B A (diagonal B-D, ties too).
 // Then the wires.
 template <class Sink> void DrawCells(const PlotState &plot, Sink &sink) {
-    detail::Emit(plot, true, sink);
+    SendAsCalls(ComputeFrameArrays(plot, true), sink);
 }
 
 // The frame by DrawMethod: 0 strips, 1 cells, any other value nothing at all (no clear).
@@ -298,7 +192,7 @@ template <class Sink> void SetupGLDraw(const PlotState &plot, Sink &sink) {
         DrawCells(plot, sink);
 }
 
-// The same on the current OpenGL context.
+// The same on the current OpenGL context, as vertex arrays (render/array_path.h).
 void DrawStrips(const PlotState &plot);
 void DrawCells(const PlotState &plot);
 

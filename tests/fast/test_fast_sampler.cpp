@@ -1,6 +1,7 @@
 // The block evaluator and the parallel sampler against the point-by-point engine: for
 // random formulas over the whole language and grids of many shapes, every stored height,
 // statistic, status, the generator state and the variables must agree bit for bit.
+#include "cpu/workers.h"
 #include "engine/batch_eval.h"
 #include "engine/eval.h"
 #include "engine/math_kernel.h"
@@ -131,7 +132,7 @@ protected:
 
     void TearDown() override {
         mathk::UseIsa(mathk::BestIsa());
-        LimitSamplerThreads(64);
+        cpu::LimitWorkers(cpu::WorkerCount());
     }
 
     Outcome Run(bool fast) {
@@ -327,7 +328,7 @@ TEST_F(FastSampler, EveryInstructionSetAndThreadCountAgrees) {
             continue;
         }
         for (int threads : {1, 2, 3}) {
-            LimitSamplerThreads(threads);
+            cpu::LimitWorkers(threads);
             for (size_t k = 0; k < formulas.size(); ++k) {
                 ASSERT_TRUE(Compile(formulas[k]));
                 Compare(formulas[k], Shapes[(k + threads) % std::size(Shapes)]);

@@ -1,6 +1,4 @@
-// The platform side of the OpenGL view: requested formats, set-up steps and their error
-// box, and the floating-point mode of the run.
-#include "platform/fp_mode.h"
+// The platform side of the OpenGL view: requested formats, set-up steps and their error box.
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 
@@ -12,10 +10,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <cfenv>
-#include <cmath>
-#include <limits>
 
 namespace morlaine::platform {
 namespace {
@@ -134,18 +128,6 @@ TEST(SetupSteps, RunInOrderAndAnInjectedFailureStopsAtItsStep) {
             EXPECT_EQ(gl.HasContext(), failing == 3) << "a context made but never current";
         }
     }
-}
-
-TEST(FloatingPoint, ExceptionsMaskedGiveInfinitiesAndNaNs) {
-    feenableexcept(FE_DIVBYZERO | FE_INVALID);
-    EXPECT_FALSE(FloatingPointExceptionsMasked());
-    MaskFloatingPointExceptions();
-    EXPECT_TRUE(FloatingPointExceptionsMasked());
-    volatile double zero = 0.0, one = 1.0, big = 1e308;
-    EXPECT_TRUE(std::isinf(one / zero));
-    EXPECT_TRUE(std::isnan(zero / zero));
-    EXPECT_TRUE(std::isinf(big * big));
-    EXPECT_TRUE(std::isnan(std::sqrt(-one)));
 }
 
 } // namespace

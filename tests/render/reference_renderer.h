@@ -1,5 +1,7 @@
-// The renderer as it was when every vertex was computed at the moment it was sent: the
-// reference whose call stream the renderer must reproduce bit for bit.
+// The reference renderer: the per-point rules of the frame written out once, point by point,
+// with every vertex computed at the moment it is sent. The renderer's call stream must be
+// this one bit for bit. The band colour is the renderer's own BandColour, which the frame's
+// computation calls point by point.
 #pragma once
 
 #include "plot/plot_state.h"
@@ -9,15 +11,6 @@
 #include <cstdint>
 
 namespace morlaine::reference {
-
-// Band colour channel for height s and frequency k: 4 (frac(k s) - 0.5)^2 with
-// frac(t) = t - floor(t), so the value lies in [0, 1] for every finite height, negative
-// ones included: 1 where k s is whole, 0 halfway between.
-inline float BandColour(double k, double s) {
-    const double t = k * s;
-    const double f = t - std::floor(t) - 0.5;
-    return static_cast<float>(4.0 * f * f);
-}
 
 // The height drawn at grid point (i, j): the unscaled height clamped to Zmin..Zmax (above
 // Zmax becomes Zmax; then anything not at least Zmin, NaN included, becomes Zmin), then

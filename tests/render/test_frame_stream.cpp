@@ -1,8 +1,9 @@
 // The renderer's call stream against the reference renderer that computes every vertex as
 // it sends it: every call and every argument, bit for bit, for both draw methods (and one
 // that draws nothing), every flag combination, grid shapes from degenerate to the largest,
-// NaN and infinite heights, reversed and empty ranges, odd clamps and scales; with the
-// vector code and the plain code, on one thread and on all.
+// NaN and infinite heights, reversed and empty ranges, odd clamps and scales; on one thread
+// and on all. The portable build runs it on the plain code.
+#include "cpu/workers.h"
 #include "render/reference_renderer.h"
 #include "render/surface_renderer.h"
 
@@ -151,23 +152,16 @@ void ExpectSameHashed(const PlotState &p, const std::string &what) {
     EXPECT_EQ(actual.hash, expected.hash) << what;
 }
 
-// Which computation and how many threads.
+// How many threads.
 struct Path {
     const char *name;
-    bool vector;
     bool oneThread;
 };
 
 class FrameStream : public testing::TestWithParam<Path> {
 protected:
-    void SetUp() override {
-        UseVectorFrameCode(GetParam().vector);
-        LimitFrameThreads(GetParam().oneThread ? 1 : FrameThreadCount());
-    }
-    void TearDown() override {
-        UseVectorFrameCode(true);
-        LimitFrameThreads(FrameThreadCount());
-    }
+    void SetUp() override { cpu::LimitWorkers(GetParam().oneThread ? 1 : cpu::WorkerCount()); }
+    void TearDown() override { cpu::LimitWorkers(cpu::WorkerCount()); }
     std::unique_ptr<PlotState> owner = std::make_unique<PlotState>();
     PlotState &p = *owner;
 };
@@ -218,10 +212,7 @@ TEST_P(FrameStream, LargestGridEverythingDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FrameStream,
-                         testing::Values(Path{"VectorAllThreads", true, false},
-                                         Path{"VectorOneThread", true, true},
-                                         Path{"PlainAllThreads", false, false},
-                                         Path{"PlainOneThread", false, true}),
+                         testing::Values(Path{"AllThreads", false}, Path{"OneThread", true}),
                          [](const auto &c) { return std::string(c.param.name); });
 
 // The frame is computed afresh: a second frame after the heights changed shows only the

@@ -1,4 +1,7 @@
-// The recorded vertex stream of the surface renderer on small grids.
+// The per-point rules of a frame and the call stream the program sends on small grids: the
+// rules as the reference renderer writes them, and the program's stream against the same
+// expected values.
+#include "render/reference_renderer.h"
 #include "render/surface_renderer.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +139,7 @@ protected:
     }
     // Where grid point (i, j) is drawn.
     Vec At(int i, int j) const {
-        const GridPoint g = GridPointAt(p, i, j);
+        const reference::GridPoint g = reference::GridPointAt(p, i, j);
         return {g.x, g.y, g.z};
     }
 
@@ -410,15 +413,15 @@ TEST(SlopeFactors, ZScaleOverGridSpacing) {
     auto p = std::make_unique<PlotState>();
     p->Xmin = -10, p->Xmax = 10, p->Xsegs = 100, p->Ymin = 0, p->Ymax = 1, p->Ysegs = 10;
     p->Zscale = 2;
-    EXPECT_FLOAT_EQ(SlopeFactorX(*p), 10.0f);
-    EXPECT_FLOAT_EQ(SlopeFactorY(*p), 20.0f);
+    EXPECT_FLOAT_EQ(reference::SlopeFactorX(*p), 10.0f);
+    EXPECT_FLOAT_EQ(reference::SlopeFactorY(*p), 20.0f);
 }
 
 // Heights i^2 along x and 3 j^2 along y over spacing 0.5 with Zscale 2: slope factors 4.
 TEST_F(Renderer, NormalsUseOneSidedDifferencesAtBordersAndCentralInside) {
     p.Xsegs = 3, p.Ysegs = 3, p.Xmax = 1.5, p.Ymax = 1.5, p.Zscale = 2;
     FillHeights([](int i, int j) { return i * i + 3 * j * j; });
-    const FrameFactors ff = ComputeFrameFactors(p);
+    const reference::FrameFactors ff = reference::ComputeFrameFactors(p);
     ASSERT_EQ(ff.SlopeX, 4.0f);
     ASSERT_EQ(ff.SlopeY, 4.0f);
     // Differences of i^2 at i = 0..3: one-sided 1, central (4-0)/2, (9-1)/2, one-sided 5.
@@ -428,11 +431,28 @@ TEST_F(Renderer, NormalsUseOneSidedDifferencesAtBordersAndCentralInside) {
         for (int j = 0; j <= 3; ++j) {
             const float gx = 4 * dx[i], gy = 4 * dy[j];
             const double n = 1 / std::sqrt(double(gx) * gx + double(gy) * gy + 1);
-            const Vec3f v = VertexNormal(p, ff, i, j);
+            const reference::Vec3f v = reference::VertexNormal(p, ff, i, j);
             EXPECT_NEAR(v.x, -gx * n, 1e-6) << i << "," << j;
             EXPECT_NEAR(v.y, -gy * n, 1e-6) << i << "," << j;
             EXPECT_NEAR(v.z, n, 1e-6) << i << "," << j;
             EXPECT_NEAR(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z, 1.0, 1e-6);
+        }
+    }
+    // The program's frame sends the same normals: strip i holds columns i and i + 1.
+    p.Lighting = true;
+    const Frame f = Strips();
+    ASSERT_EQ(f.blocks.size(), 3u);
+    for (int s = 0; s < 3; ++s) {
+        const auto &vertices = f.blocks[s].second.vertices;
+        ASSERT_EQ(vertices.size(), 8u);
+        for (int k = 0; k < 8; ++k) {
+            const int i = s + k % 2, j = k / 2;
+            const float gx = 4 * dx[i], gy = 4 * dy[j];
+            const double n = 1 / std::sqrt(double(gx) * gx + double(gy) * gy + 1);
+            ASSERT_TRUE(vertices[k].normal);
+            EXPECT_NEAR(vertices[k].normal->x, -gx * n, 1e-6) << i << "," << j;
+            EXPECT_NEAR(vertices[k].normal->y, -gy * n, 1e-6) << i << "," << j;
+            EXPECT_NEAR(vertices[k].normal->z, n, 1e-6) << i << "," << j;
         }
     }
 }
@@ -444,7 +464,7 @@ TEST_F(Renderer, NormalsAreSentOnlyWithLightingAndIgnoreTheClamp) {
 
     p.Lighting = true;
     const Frame lit = Strips();
-    const FrameFactors ff = ComputeFrameFactors(p);
+    const reference::FrameFactors ff = reference::ComputeFrameFactors(p);
     for (const auto &[before, b] : lit.blocks) {
         for (const auto &v : b.vertices) {
             ASSERT_TRUE(v.normal);
@@ -452,7 +472,7 @@ TEST_F(Renderer, NormalsAreSentOnlyWithLightingAndIgnoreTheClamp) {
             EXPECT_GT(v.normal->z, 0.0f);
         }
     }
-    const Vec3f n = VertexNormal(p, ff, 1, 1);
+    const reference::Vec3f n = reference::VertexNormal(p, ff, 1, 1);
     EXPECT_EQ(lit.blocks[0].second.vertices[3].normal->x, n.x);
     EXPECT_EQ(lit.blocks[0].second.vertices[3].position.z, 10.0f);
 }
@@ -481,7 +501,7 @@ TEST_P(Clamp, UnscaledHeightClampedThenScaled) {
     const ClampCase &c = GetParam();
     p.Zmin = c.zmin, p.Zmax = c.zmax, p.Zscale = c.zscale;
     p.Heights[1][2] = c.height;
-    EXPECT_EQ(ClampedHeight(p, 1, 2), c.expected);
+    EXPECT_EQ(reference::ClampedHeight(p, 1, 2), c.expected);
     // The vertex is drawn at that height.
     p.Xsegs = 1, p.Ysegs = 2;
     const Frame f = Strips();
@@ -521,7 +541,8 @@ TEST_F(Renderer, WithUnitScaleTheClampIsTheScaledOne) {
                     z = static_cast<float>(zmax);
                 if (!(z >= zmin))
                     z = static_cast<float>(zmin);
-                EXPECT_EQ(ClampedHeight(p, 0, 0), z) << h << " in " << zmin << ".." << zmax;
+                EXPECT_EQ(reference::ClampedHeight(p, 0, 0), z)
+                    << h << " in " << zmin << ".." << zmax;
             }
 }
 

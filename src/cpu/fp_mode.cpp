@@ -1,4 +1,4 @@
-#include "platform/fp_mode.h"
+#include "cpu/fp_mode.h"
 
 #include <cfenv>
 
@@ -7,7 +7,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace morlaine::platform {
+namespace morlaine::cpu {
 
 #if defined(__x86_64__) || defined(__i386__)
 namespace {
@@ -17,15 +17,17 @@ constexpr unsigned SseMasks = 0x1F80; // MXCSR exception mask bits
 } // namespace
 #endif
 
-void MaskFloatingPointExceptions() {
-    std::feclearexcept(FE_ALL_EXCEPT);
+void SetFloatingPointMode() {
+    // The default environment masks every exception and rounds to nearest, in SSE without
+    // flush-to-zero; then the x87 unit gets the run's control word.
+    std::fesetenv(FE_DFL_ENV);
 #if defined(__x86_64__) || defined(__i386__)
     fpu_control_t cw = X87Mode;
     _FPU_SETCW(cw);
-    _mm_setcsr(_mm_getcsr() | SseMasks);
 #elif defined(__GLIBC__)
     fedisableexcept(FE_ALL_EXCEPT);
 #endif
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 bool FloatingPointExceptionsMasked() {
@@ -40,4 +42,4 @@ bool FloatingPointExceptionsMasked() {
 #endif
 }
 
-} // namespace morlaine::platform
+} // namespace morlaine::cpu

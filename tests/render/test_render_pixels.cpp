@@ -1,0 +1,261 @@
+// The picture of a frame sent as arrays against the reference renderer's immediate-mode
+// calls, byte for byte in glReadPixels on Mesa's software driver: both draw methods, every
+// flag combination, grid shapes up to the largest, NaN and infinite heights, reversed ranges
+// and an inverted clamp; on buffer objects and on client arrays, with and without
+// multi-draw calls; and a buffer upload that fails. After every frame the OpenGL state is
+// the one the next frame expects. Needs an X display with GLX (run under xvfb-run).
+#include "render/array_path.h"
+#include "render/gl_sink.h"
+#include "render/reference_renderer.h"
+#include "render/scene.h"
+#include "render/surface_renderer.h"
+
+// GoogleTest before Xlib, whose macros (None, Bool) would rename its types.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morlaine {
+namespace {
+
+// An odd, non-square view.
+constexpr int Width = 301, Height = 223;
+
+// A window and a context on the X display, made once for the program.
+struct Context {
+    Display *display = nullptr;
+    Window window = 0;
+    GLXContext context = nullptr;
+    bool Open() {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return false;
+        int attributes[] = {
+            GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+            8,        GLX_DEPTH_SIZE,   24,           None};
+        XVisualInfo *visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+        if (visual == nullptr)
+            return false;
+        const Window root = RootWindow(display, visual->screen);
+        XSetWindowAttributes wa{};
+        wa.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+        window = XCreateWindow(display, root, 0, 0, Width, Height, 0, visual->depth, InputOutput,
+                               visual->visual, CWColormap, &wa);
+        XMapWindow(display, window);
+        XSync(display, False);
+        context = glXCreateContext(display, visual, nullptr, True);
+        XFree(visual);
+        return context != nullptr && glXMakeCurrent(display, window, context);
+    }
+};
+
+// What a frame leaves: its pixels and the state the next frame and other drawing read.
+struct Outcome {
+    std::vector<uint8_t> pixels;
+    float colour[4] = {}, normal[3] = {};
+};
+
+Outcome Read() {
+    Outcome o;
+    o.pixels.resize(size_t(Width) * Height * 4);
+    glFinish();
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, o.pixels.data());
+    glGetFloatv(GL_CURRENT_COLOR, o.colour);
+    glGetFloatv(GL_CURRENT_NORMAL, o.normal);
+    return o;
+}
+
+bool SameBits(const float *a, const float *b, int n) {
+    return std::memcmp(a, b, sizeof(float) * size_t(n)) == 0;
+}
+
+// Heights with NaNs of both signs, infinities and huge values scattered among smooth ones.
+void FillHeights(PlotState &p) {
+    for (int i = 0; i < GridSize; ++i)
+        for (int j = 0; j < GridSize; ++j) {
+            float v = static_cast<float>(6.5 * std::sin(0.21 * i + 0.05 * j * j / 7.0) +
+                                         0.02 * (i - 2 * j) + (i % 7 == 0 ? 4.25 : 0.0));
+            const int k = (i * 31 + j * 17) % 89;
+            if (k == 3)
+                v = std::numeric_limits<float>::quiet_NaN();
+            else if (k == 11)
+                v = -std::numeric_limits<float>::quiet_NaN();
+            else if (k == 23)
+                v = std::numeric_limits<float>::infinity();
+            else if (k == 41)
+                v = -std::numeric_limits<float>::infinity();
+            else if (k == 57)
+                v = 1e30f;
+            p.Heights[i][j] = v;
+        }
+}
+
+struct Ranges {
+    const char *name;
+    double xmin, xmax, ymin, ymax, zmin, zmax, zscale;
+};
+
+const Ranges Plain{"plain", -10, 10, -10, 10, -10, 10, 1};
+const Ranges RangeCases[] = {
+    Plain,
+    {"reversed", 8, -9, 10, -7, -6, 9, 0.8},
+    {"clampInverted", -10, 10, -10, 10, 4, -4, 1.5},
+};
+
+struct Shape {
+    int xsegs, ysegs;
+};
+
+// The ways a frame can reach OpenGL, all available on Mesa.
+struct Path {
+    const char *name;
+    bool buffers, multiDraw;
+};
+const Path EveryPath[] = {{"buffers", true, true},
+                          {"buffers one call a primitive", true, false},
+                          {"client arrays", false, true},
+                          {"client arrays one call a primitive", false, false}};
+
+class RenderPixels : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gl = new Context;
+        opened = gl->Open();
+        if (opened) {
+            ApplyFixedGLState();
+            SetupViewport(Width, Height);
+        }
+    }
+    static void TearDownTestSuite() {
+        LimitArrayPath(true, true);
+        delete gl; // the display closes with the program
+        gl = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(opened) << "no X display with GLX";
+        FillHeights(p);
+    }
+    void TearDown() override { LimitArrayPath(true, true); }
+
+    void Apply(const Ranges &r, Shape s, int method, int flags) {
+        p.Xmin = r.xmin, p.Xmax = r.xmax, p.Ymin = r.ymin, p.Ymax = r.ymax;
+        p.Zmin = r.zmin, p.Zmax = r.zmax, p.Zscale = r.zscale;
+        p.Xsegs = s.xsegs, p.Ysegs = s.ysegs;
+        p.DrawMethod = method;
+        p.ShowFaces = flags & 1, p.ShowWires = flags & 2;
+        p.ColourBands = flags & 4, p.Lighting = flags & 8;
+        ApplyDisplaySwitches(p);
+        SetupCamera(p, Width, Height);
+    }
+
+    std::string Describe(const Ranges &r, const Path &path) const {
+        return std::string(r.name) + " " + std::to_string(p.Xsegs) + "x" + std::to_string(p.Ysegs) +
+               " method " + std::to_string(p.DrawMethod) + " faces " + std::to_string(p.ShowFaces) +
+               " wires " + std::to_string(p.ShowWires) + " bands " + std::to_string(p.ColourBands) +
+               " lighting " + std::to_string(p.Lighting) + " on " + path.name;
+    }
+
+    static Outcome Reference(const PlotState &plot) {
+        GLSink sink;
+        reference::SetupGLDraw(plot, sink);
+        return Read();
+    }
+
+    // The program's frame on the given path against the reference's outcome.
+    void ExpectSame(const Outcome &expected, const Path &path, const std::string &what) {
+        LimitArrayPath(path.buffers, path.multiDraw);
+        SetupGLDraw(p);
+        const Outcome actual = Read();
+        ExpectCleanState(what);
+        ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
+        size_t differing = 0, first = 0;
+        for (size_t k = 0; k < actual.pixels.size(); ++k)
+            if (actual.pixels[k] != expected.pixels[k] && differing++ == 0)
+                first = k;
+        EXPECT_EQ(differing, 0u) << what << ": first at pixel " << first / 4 % Width << ","
+                                 << first / 4 / Width;
+        EXPECT_TRUE(SameBits(actual.colour, expected.colour, 4)) << what << ": current colour";
+        EXPECT_TRUE(SameBits(actual.normal, expected.normal, 3)) << what << ": current normal";
+    }
+
+    static void ExpectCleanState(const std::string &what) {
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY)) << what;
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY)) << what;
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY)) << what;
+        GLint bound[2] = {-1, -1};
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound[0]);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound[1]);
+        EXPECT_EQ(bound[0], 0) << what;
+        EXPECT_EQ(bound[1], 0) << what;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
+    }
+
+    static inline Context *gl = nullptr;
+    static inline bool opened = false;
+    std::unique_ptr<PlotState> owner = std::make_unique<PlotState>();
+    PlotState &p = *owner;
+};
+
+// On Mesa the context has buffers and multi-draw calls, as OpenGL 1.5 or, with
+// MESA_GL_VERSION_OVERRIDE below 1.5, as extensions of an older version.
+TEST_F(RenderPixels, ThePathIsChosenWhenTheContextIsMade) {
+    EXPECT_EQ(CurrentArrayPath(), ArrayPath::BufferObjects)
+        << reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    EXPECT_TRUE(MultiDrawAvailable());
+}
+
+TEST_F(RenderPixels, SmallGridsEveryFlagRangeAndPath) {
+    const Shape shapes[] = {{10, 10}, {37, 11}, {1, 23}, {0, 6}};
+    for (const Ranges &r : RangeCases)
+        for (const Shape s : shapes)
+            for (int method : {0, 1})
+                for (int flags = 0; flags < 16; ++flags) {
+                    Apply(r, s, method, flags);
+                    const Outcome expected = Reference(p);
+                    for (const Path &path : EveryPath) {
+                        ExpectSame(expected, path, Describe(r, path));
+                        if (HasFatalFailure())
+                            return;
+                    }
+                }
+}
+
+TEST_F(RenderPixels, LargestGridEveryFlag) {
+    for (int method : {0, 1})
+        for (int flags = 0; flags < 16; ++flags) {
+            Apply(Plain, {MaxSegs, MaxSegs}, method, flags);
+            const Outcome expected = Reference(p);
+            for (const Path &path : {EveryPath[0], EveryPath[2]})
+                ExpectSame(expected, path, Describe(Plain, path));
+        }
+}
+
+// A buffer that cannot be had, whichever of the frame's uploads it is: that frame comes
+// from client arrays with the same picture, and the next frame fills its buffers again.
+TEST_F(RenderPixels, AFailedBufferUploadSendsThatFrameFromClientArrays) {
+    for (int method : {0, 1}) {
+        Apply(RangeCases[1], {40, 27}, method, 15);
+        const Outcome expected = Reference(p);
+        for (int skip = 0; skip < 5; ++skip) {
+            FailBufferUpload(skip);
+            ExpectSame(expected, EveryPath[0], "upload " + std::to_string(skip) + " failing");
+            ExpectSame(expected, EveryPath[0], "the frame after");
+        }
+    }
+    FailBufferUpload(-1);
+}
+
+} // namespace
+} // namespace morlaine
