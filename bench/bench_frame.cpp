@@ -21,9 +21,9 @@
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "plot/plot_state.h"
-#include "render/reference_renderer.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "tests/render/reference_renderer.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

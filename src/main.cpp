@@ -3,6 +3,7 @@
 #include "engine/eval.h"
 #include "platform/fp_mode.h"
 #include "ui/main_form.h"
+#include "ui/state_report.h"
 
 #include <QApplication>
 
@@ -25,7 +26,8 @@ int main(int argc, char **argv) {
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
     morlaine::TMainForm mainForm;
-    mainForm.CreateAboutDialog(); // hidden until asked for
+    mainForm.CreateAboutDialog();             // hidden until asked for
+    morlaine::ReportStateOnRequest(mainForm); // only for a test that asks (state_report.h)
     mainForm.ShowMaximizedAtStart();
     const int code = QApplication::exec();
     return code;
