@@ -79,7 +79,7 @@ extern char **environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using morlaine::testing_support::RealInput;
+using morlaine::test::RealInput;
 
 // How long the program may work on one action without answering a ping.
 constexpr double kBusyLimit = 120;

@@ -19,7 +19,7 @@
 // Xlib's names that clash with the program's (the main window's Status()).
 #undef Status
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 
 class RealInput {
 public:
@@ -144,4 +144,4 @@ private:
     Display *display_;
 };
 
-} // namespace morlaine::testing_support
+} // namespace morlaine::test
