@@ -63,6 +63,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -435,28 +436,33 @@ public:
         return r;
     }
 
-    // A ping sent to the window; its number, for AwaitPong.
-    long SendPing(Window w) {
-        const long stamp = ++pingSerial_;
+    // A WM_PROTOCOLS message to the window, as a window manager sends one.
+    void SendProtocol(Window w, Atom protocol, long data1, long data2) {
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = w;
         e.xclient.message_type = protocols_;
         e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(ping_);
-        e.xclient.data.l[1] = stamp;
-        e.xclient.data.l[2] = static_cast<long>(w);
+        e.xclient.data.l[0] = static_cast<long>(protocol);
+        e.xclient.data.l[1] = data1;
+        e.xclient.data.l[2] = data2;
         XSendEvent(dpy_, w, False, NoEventMask, &e);
         XFlush(dpy_);
+    }
+    // A ping sent to the window; its number, for AwaitPong.
+    long SendPing(Window w) {
+        const long stamp = ++pingSerial_;
+        SendProtocol(w, ping_, stamp, static_cast<long>(w));
         return stamp;
     }
     bool Ping(Window w, double timeoutSec) { return AwaitPong(SendPing(w), timeoutSec); }
+    void CloseWindow(Window w) { SendProtocol(w, deleteWindow_, CurrentTime, 0); }
 
     // Waits for the answer to ping number stamp, serving the selections meanwhile; false
-    // after the timeout.
+    // after the timeout (always, for stamp 0, which no ping has).
     bool AwaitPong(long stamp, double timeoutSec) {
         const auto end = Clock::now() + std::chrono::duration<double>(timeoutSec);
-        while (Clock::now() < end) {
+        do {
             while (XPending(dpy_)) {
                 XEvent r;
                 XNextEvent(dpy_, &r);
@@ -466,34 +472,15 @@ public:
                 Serve(r);
             }
             Pause(2);
-        }
+        } while (Clock::now() < end);
         return false;
     }
     // Lets ms milliseconds pass, serving the selections meanwhile.
     void Wait(int ms) {
         input_->Sync();
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        do {
-            while (XPending(dpy_)) {
-                XEvent r;
-                XNextEvent(dpy_, &r);
-                Serve(r);
-            }
-            Pause(2);
-        } while (Clock::now() < end);
+        AwaitPong(0, ms / 1000.0);
     }
 
-    void CloseWindow(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = protocols_;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(deleteWindow_);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy_, w, False, NoEventMask, &e);
-        XFlush(dpy_);
-    }
     void Resize(Window w, int width, int height) {
         XResizeWindow(dpy_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
     }
@@ -649,9 +636,10 @@ pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     return pid;
 }
 
-// Reads one line from a descriptor within the time limit; nullopt at the end of input or
-// after the time limit.
-std::optional<std::string> ReadLine(int fd, std::string &buffer, double seconds) {
+// Reads one line from a descriptor within the time limit, calling whileWaiting meanwhile;
+// nullopt at the end of input or after the time limit.
+std::optional<std::string> ReadLine(int fd, std::string &buffer, double seconds,
+                                    const std::function<void()> &whileWaiting) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         if (const size_t nl = buffer.find('\n'); nl != std::string::npos) {
@@ -663,8 +651,10 @@ std::optional<std::string> ReadLine(int fd, std::string &buffer, double seconds)
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0)
             return std::nullopt;
+        if (whileWaiting)
+            whileWaiting();
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000))) <= 0)
+        if (poll(&p, 1, static_cast<int>(std::min<long long>(left, 10))) <= 0)
             continue;
         char chunk[4096];
         const ssize_t got = read(fd, chunk, sizeof chunk);
@@ -689,6 +679,10 @@ struct Control {
 
 class Agent {
 public:
+    // What the soak keeps doing while the reader works: the program may ask the soak for a
+    // selection in the middle of an answer, and must get it.
+    std::function<void()> WhileWaiting;
+
     // Starts the reader for the program's process; false when it cannot be started.
     bool Start(pid_t programPid) {
         int toAgent[2], fromAgent[2];
@@ -715,21 +709,17 @@ public:
     }
     // Waits for the reader to find the program on the bus.
     bool Ready(double seconds) {
-        const auto line = ReadLine(from_, buffer_, seconds);
+        const auto line = ReadLine(from_, buffer_, seconds, WhileWaiting);
         return line && *line == "ready";
     }
     // Every control of the program that is showing; nullopt when the reader does not answer.
     std::optional<std::vector<Control>> List() {
-        if (!Send("list"))
+        const auto lines = Ask("list");
+        if (!lines)
             return std::nullopt;
         std::vector<Control> out;
-        for (;;) {
-            const auto line = ReadLine(from_, buffer_, kBusyLimit);
-            if (!line)
-                return std::nullopt;
-            if (*line == ".")
-                return out;
-            std::istringstream in(*line);
+        for (const std::string &line : *lines) {
+            std::istringstream in(line);
             std::string tag, name, actions;
             Control c;
             int checked = 0;
@@ -744,6 +734,7 @@ public:
                 c.Actions.push_back(a);
             out.push_back(c);
         }
+        return out;
     }
     // The announced checked state of the controls of the last list with these indices;
     // a control that has gone is missing from the answer.
@@ -751,32 +742,44 @@ public:
         std::string request = "states";
         for (int i : indices)
             request += ' ' + std::to_string(i);
-        if (!Send(request))
+        const auto lines = Ask(request);
+        if (!lines)
             return std::nullopt;
         std::map<int, bool> out;
-        for (;;) {
-            const auto line = ReadLine(from_, buffer_, kBusyLimit);
-            if (!line)
-                return std::nullopt;
-            if (*line == ".")
-                return out;
-            std::istringstream in(*line);
+        for (const std::string &line : *lines) {
+            std::istringstream in(line);
             std::string tag, value;
             int index = -1;
             in >> tag >> index >> value;
             if (tag == "S" && value != "-")
                 out[index] = value == "1";
         }
+        return out;
     }
     // Runs accessible action k of the control of the last list with this index.
     bool Act(int index, int k) {
         if (!Send("act " + std::to_string(index) + ' ' + std::to_string(k)))
             return false;
-        const auto line = ReadLine(from_, buffer_, kBusyLimit);
+        const auto line = ReadLine(from_, buffer_, kBusyLimit, WhileWaiting);
         return line && *line == "ok";
     }
 
 private:
+    // The lines of the reader's answer to a request, up to its closing "."; nullopt when
+    // it does not answer in time.
+    std::optional<std::vector<std::string>> Ask(const std::string &request) {
+        if (!Send(request))
+            return std::nullopt;
+        std::vector<std::string> lines;
+        for (;;) {
+            auto line = ReadLine(from_, buffer_, kBusyLimit, WhileWaiting);
+            if (!line)
+                return std::nullopt;
+            if (*line == ".")
+                return lines;
+            lines.push_back(std::move(*line));
+        }
+    }
     bool Send(const std::string &request) {
         const std::string line = request + '\n';
         return write(to_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
@@ -1376,12 +1379,12 @@ void PrintTail(const std::string &file, size_t lines) {
 
 // The program's flags from its state report (src/ui/state_report.h); empty when it does
 // not answer.
-std::map<std::string, int> ProgramFlags(int fd) {
+std::map<std::string, int> ProgramFlags(int fd, const std::function<void()> &whileWaiting) {
     std::map<std::string, int> flags;
     static std::string buffer;
     if (write(fd, "?\n", 2) != 2)
         return flags;
-    const auto line = ReadLine(fd, buffer, kBusyLimit);
+    const auto line = ReadLine(fd, buffer, kBusyLimit, whileWaiting);
     if (!line)
         return flags;
     std::istringstream in(*line);
@@ -1398,7 +1401,7 @@ std::string SwitchesOutOfStep(Agent &agent, const Layout &l, int stateFd) {
     for (const Switch &s : kSwitches)
         indices.push_back(l.Button(s.Name).Index);
     const auto announced = agent.Checked(indices);
-    const auto flags = ProgramFlags(stateFd);
+    const auto flags = ProgramFlags(stateFd, agent.WhileWaiting);
     if (!announced)
         return "the accessibility bus did not answer";
     if (flags.empty())
@@ -1483,6 +1486,7 @@ int main(int argc, char **argv) {
     close(state[1]);
     const int stateFd = state[0];
     Agent agent;
+    agent.WhileWaiting = [&x] { x.Wait(0); };
     if (!agent.Start(prog.Pid)) {
         std::fprintf(stderr, "morlaine-soak: cannot start the accessibility reader\n");
         return 2;
