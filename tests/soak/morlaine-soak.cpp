@@ -1398,6 +1398,7 @@ std::map<std::string, int> ProgramFlags(int fd, const std::function<void()> &whi
 // empty.
 std::string SwitchesOutOfStep(Agent &agent, const Layout &l, int stateFd) {
     std::vector<int> indices;
+    indices.reserve(kSwitches.size());
     for (const Switch &s : kSwitches)
         indices.push_back(l.Button(s.Name).Index);
     const auto announced = agent.Checked(indices);
