@@ -2,4 +2,3 @@
 add_executable(bench_eval ${CMAKE_CURRENT_SOURCE_DIR}/bench_eval.cpp)
 target_link_libraries(bench_eval PRIVATE morlaine_engine benchmark::benchmark)
 morlaine_warnings(bench_eval)
-target_include_directories(bench_eval PRIVATE ${PROJECT_SOURCE_DIR}/tests)

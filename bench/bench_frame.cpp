@@ -25,9 +25,9 @@
 #include "plot/plot_state.h"
 #include "render/array_path.h"
 #include "render/gl_sink.h"
-#include "render/reference_renderer.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "tests/render/reference_renderer.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

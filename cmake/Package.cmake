@@ -34,7 +34,20 @@ install(FILES ${changelog_gz} ${data_dir}/copyright
 # Mesa drivers it needs at run time are loaded, not linked, so they are named here.
 set(CPACK_PACKAGE_NAME morlaine)
 set(CPACK_PACKAGE_VENDOR "The Morlaine developers")
-set(CPACK_PACKAGE_CONTACT "The Morlaine developers <morlaine@example.org>")
+# Debian wants a maintainer with a mail address, and the project has none to give: the
+# one who builds the package names themself as Debian's tools do (DEBFULLNAME, DEBEMAIL);
+# otherwise the address is in the .invalid domain, which by its name reaches no one.
+set(morlaine_maintainer "The Morlaine developers <nobody@morlaine.invalid>")
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  if(DEFINED ENV{DEBFULLNAME} AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+    set(morlaine_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(morlaine_maintainer "$ENV{DEBEMAIL}")
+  endif()
+endif()
+set(MORLAINE_PACKAGE_MAINTAINER "${morlaine_maintainer}" CACHE STRING
+    "The Debian package's maintainer, name and mail address")
+set(CPACK_PACKAGE_CONTACT "${MORLAINE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draw z = F(x,y) as a 3-D surface and turn it with the mouse")
 set(CPACK_PACKAGE_DESCRIPTION
     "Morlaine draws a real function of two variables, typed as a formula, as a
@@ -43,7 +56,6 @@ clamp and scale and eight free parameters are set in number fields, which
 can also be dragged with the mouse; the surface turns and zooms by dragging
 over the view.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/morlaine/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,12 +1,15 @@
 # Warnings are part of the build contract: every target of ours compiles clean with these.
-# They reach a target through one interface library; MORLAINE_WERROR (set by test.sh) makes
-# any of them fail the build.
+# They reach a target through one interface library; MORLAINE_WERROR (on in the presets
+# that check: release, engine-asan, portable, dev-gui, fuzz, tidy) makes any of them fail
+# the build.
 add_library(morlaine_warning_flags INTERFACE)
 target_compile_options(morlaine_warning_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
   -Wold-style-cast -Woverloaded-virtual
   $<$<BOOL:${MORLAINE_WERROR}>:-Werror>)
 
+# morlaine_warnings(target): what every target of ours is built with, called once per
+# target: the warnings, and the sanitizers in a sanitizer build (cmake/Sanitizers.cmake).
 function(morlaine_warnings target)
-  target_link_libraries(${target} PRIVATE morlaine_warning_flags)
+  target_link_libraries(${target} PRIVATE morlaine_warning_flags morlaine_sanitizers)
 endfunction()

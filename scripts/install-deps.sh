@@ -12,7 +12,7 @@ packages=(
   libxtst-dev xclip
   libmuparser-dev libsleef-dev
   clang libclang-rt-14-dev
-  clang-tidy-14
+  clang-tidy
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
   libx11-dev

@@ -2,6 +2,7 @@
 // Takes no arguments, reads and writes no files; every run starts from the same defaults.
 #include "engine/eval.h"
 #include "ui/main_form.h"
+#include "ui/state_report.h"
 
 #include <QApplication>
 
@@ -22,7 +23,8 @@ int main(int argc, char **argv) {
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
     morlaine::TMainForm mainForm;
-    mainForm.CreateAboutDialog(); // hidden until asked for
+    mainForm.CreateAboutDialog();             // hidden until asked for
+    morlaine::ReportStateOnRequest(mainForm); // only for a test that asks (state_report.h)
     mainForm.ShowMaximizedAtStart();
     const int code = QApplication::exec();
     return code;

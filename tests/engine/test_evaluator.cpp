@@ -1,5 +1,5 @@
 #include "engine/routines.h"
-#include "engine_support.h"
+#include "support/engine_support.h"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +11,7 @@ namespace {
 
 using test::EngineTest;
 using test::Evaluate;
-using test::SameDouble;
+using test::SameBitsOrNaN;
 using test::UlpDistance;
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -35,7 +35,7 @@ TEST_P(RoutineValue, ValueAndStatus) {
     const ValueCase &c = GetParam();
     SetVariable(SlotX, c.x);
     const auto [value, status] = Evaluate(c.text);
-    EXPECT_TRUE(SameDouble(value, c.value)) << "got " << value << ", expected " << c.value;
+    EXPECT_TRUE(SameBitsOrNaN(value, c.value)) << "got " << value << ", expected " << c.value;
     EXPECT_EQ(status, c.status);
 }
 

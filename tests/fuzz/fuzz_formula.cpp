@@ -5,6 +5,7 @@
 
 #include "engine/batch_eval.h"
 #include "engine/eval.h"
+#include "support/bits.h"
 
 #include <bit>
 #include <cmath>
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace morlaine;
+using morlaine::test::SameBits;
 
 void Require(bool condition) {
     if (!condition) {
@@ -32,10 +34,6 @@ void StartOnce() {
     started = true;
     StartEngine();
     StartPlotVariables();
-}
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 // The points of the block run: x and y from the input (when it gives them) and values

@@ -2,14 +2,14 @@
 // main window wires them, the real pointer moved about a thousand times, the surface
 // resampled on a 1023 x 1023 grid. Moves that arrive while a resample runs must not be
 // worked off one by one.
-#include "drag_fixture.h"
+#include "support/drag_fixture.h"
 
 #include <QMouseEvent>
 
 namespace morlaine {
 namespace {
 
-using testing_support::DragFixture;
+using test::DragFixture;
 
 // Forwards the mouse events of the view and the fields to the handlers.
 class Wiring : public QObject {

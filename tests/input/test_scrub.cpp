@@ -1,5 +1,5 @@
 // Dragging the numeric fields up and down, with the real pointer.
-#include "drag_fixture.h"
+#include "support/drag_fixture.h"
 
 #include <QMouseEvent>
 
@@ -8,8 +8,8 @@
 namespace morlaine {
 namespace {
 
-using testing_support::DragFixture;
-using testing_support::PointerTo;
+using test::DragFixture;
+using test::PointerTo;
 
 // The plot value and formula variable each field is expected to set, written out here
 // independently of the field table.

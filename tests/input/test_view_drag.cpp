@@ -1,11 +1,11 @@
 // Turning and zooming the view by dragging, with the real pointer.
-#include "drag_fixture.h"
+#include "support/drag_fixture.h"
 
 namespace morlaine {
 namespace {
 
-using testing_support::DragFixture;
-using testing_support::PointerTo;
+using test::DragFixture;
+using test::PointerTo;
 
 class ViewDragTest : public DragFixture {
 protected:

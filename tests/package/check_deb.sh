@@ -45,6 +45,12 @@ for lib in $(objdump -p "$work/usr/bin/morlaine" | awk '/NEEDED/ {print $2}'); d
   grep -qx "$owner" <<<"$names" ||
     fail "$lib comes from ${owner:-no package}, which Depends does not name"
 done
+# The licence in Debian's machine-readable copyright format, and no placeholder contact.
+copyright=$work/usr/share/doc/morlaine/copyright
+head -1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "copyright is not in the machine-readable format"
+grep -qx "License: Expat" "$copyright" || fail "copyright does not name the MIT (Expat) licence"
+dpkg-deb -f "$deb" Maintainer Homepage | grep -q "example\.org" && fail "a placeholder address in the control file"
 rm -rf "$work"
 # Every name is a package Debian has.
 for p in $names; do

@@ -24,7 +24,10 @@ grep -qx "Exec=morlaine" "$prefix/share/applications/$id.desktop" || fail "Exec 
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || fail "Icon is not $id"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" ||
   fail "appstreamcli validate"
-grep -q "<screenshot" "$prefix/share/metainfo/$id.metainfo.xml" || fail "no screenshot"
+# The metadata says what is true: the project's licence, and no address that leads nowhere.
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "project_license is not MIT"
+grep -q "example\.org" "$metainfo" && fail "the metadata holds a placeholder address"
 
 # The icon is a drawing, not a picture wrapped in SVG.
 svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg

@@ -1,5 +1,5 @@
 // The plot state after the plot half of the view's initialise handler.
-#include "plot_fixture.h"
+#include "support/plot_fixture.h"
 
 #include <cmath>
 #include <string>

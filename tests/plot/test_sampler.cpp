@@ -1,5 +1,5 @@
 // The surface sampler: grid arithmetic, polar coordinates, stored heights and statistics.
-#include "plot_fixture.h"
+#include "support/plot_fixture.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 // The z range fit: half-widths limited to 3:1, bounds in unscaled height units, and no
 // change at all when the statistics give no usable range.
-#include "plot_fixture.h"
+#include "support/plot_fixture.h"
 
 #include <cmath>
 #include <limits>

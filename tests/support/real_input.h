@@ -1,23 +1,25 @@
-// Real X input for GUI tests: pointer motion and buttons sent through the XTest extension
-// on a connection of its own, so that they reach the program exactly as a user's hand's
-// would (through the X server, the toolkit's event reader, its compression of motion and
-// its double-click detection), unlike events posted inside the toolkit.
+// Real X input for GUI tests: pointer motion, buttons and keys sent through the XTest
+// extension on a connection of its own, so that they reach the program exactly as a user's
+// hand's would (through the X server, the toolkit's event reader, its compression of motion
+// and its double-click detection), unlike events posted inside the toolkit. Plain Xlib: the
+// window tests inside the program's process (Qt's test library linked: Settle) and the soak
+// outside it share it.
 #pragma once
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
-#include <initializer_list>
+#ifdef QT_TESTLIB_LIB
+#include <QTest>
+#endif
+
 #include <vector>
 
 // Xlib's names that clash with the program's (the main window's Status()).
 #undef Status
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 
 class RealInput {
 public:
@@ -54,18 +56,6 @@ public:
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
         XFlush(display_);
     }
-    // A key pressed and released with the given modifier keys held (X key symbols, such as
-    // XK_v with XK_Control_L).
-    void Key(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {}) {
-        for (const unsigned long m : modifiers)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, CurrentTime);
-        const unsigned int code = XKeysymToKeycode(display_, keysym);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        for (const unsigned long m : modifiers)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), False, CurrentTime);
-        XFlush(display_);
-    }
     // Unmaps and maps a window again, as a window manager hiding it would.
     void Unmap(unsigned long window) {
         XUnmapWindow(display_, window);
@@ -93,17 +83,65 @@ public:
         }
         return result;
     }
+    void ReleaseAllButtons() {
+        for (unsigned button = 1; button <= 3; ++button)
+            XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XFlush(display_);
+    }
+    // One press and release of the key of a keysym (a Latin-1 character is its own
+    // keysym), with Shift held when the keymap needs it for the keysym or when asked.
+    // False when no key of the keymap gives the keysym.
+    bool Key(KeySym sym, bool shift = false) {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        if (code == 0)
+            return false;
+        const bool shifted = shift || XkbKeysymAtIndex(code, 0) != sym;
+        const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+        XFlush(display_);
+        return true;
+    }
+    // A key pressed while a modifier key (Control_L, Shift_L, Alt_L) is held.
+    void Chord(KeySym modifier, KeySym sym) {
+        const KeyCode m = XKeysymToKeycode(display_, modifier);
+        const KeyCode k = XKeysymToKeycode(display_, sym);
+        XTestFakeKeyEvent(display_, m, True, CurrentTime);
+        XTestFakeKeyEvent(display_, k, True, CurrentTime);
+        XTestFakeKeyEvent(display_, k, False, CurrentTime);
+        XTestFakeKeyEvent(display_, m, False, CurrentTime);
+        XFlush(display_);
+    }
     // Waits until the server has handled everything sent.
     void Sync() { XSync(display_, False); }
+#ifdef QT_TESTLIB_LIB
     // Waits until the server has handled everything sent, then lets the program work for
     // ms milliseconds.
     void Settle(int ms) {
         XSync(display_, False);
         QTest::qWait(ms);
     }
+#endif
+    // The connection, for requests of a test's own (nullptr when the display is missing).
+    Display *Connection() const {
+        return display_;
+    }
 
 private:
+    KeySym XkbKeysymAtIndex(KeyCode code, int index) {
+        int perCode = 0;
+        KeySym *syms = XGetKeyboardMapping(display_, code, 1, &perCode);
+        const KeySym sym = syms != nullptr && index < perCode ? syms[index] : NoSymbol;
+        if (syms != nullptr)
+            XFree(syms);
+        return sym;
+    }
+
     Display *display_;
 };
 
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

@@ -2,7 +2,7 @@
 // and the exit is refused: the control that keeps the focus, never the one the focus was
 // heading for. Run on an accessibility bus (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), without
 // which the toolkit announces nothing.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 
 #include <QAccessible>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 // Focus announcements to assistive technology, caught in the program.
@@ -92,4 +92,4 @@ TEST_F(FocusAnnouncementsTest, ARefusedExitAnnouncesTheControlKeepingTheFocus) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

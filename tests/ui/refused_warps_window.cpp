@@ -1,27 +1,20 @@
 // The running window on a display that ignores pointer warps (run with the no-warp library
 // preloaded): drags past a screen edge stay bounded by it instead of running away.
-#include "main_form_fixture.h"
-#include "support/real_input.h"
+#include "support/real_input_window.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
-class RefusedWarpWindowTest : public MainFormTest {
+class RefusedWarpWindowTest : public RealInputWindowTest {
 protected:
     void SetUp() override {
         const char *preload = std::getenv("LD_PRELOAD");
         ASSERT_TRUE(preload != nullptr && std::strstr(preload, "no_warp") != nullptr)
             << "run with the no-warp library preloaded";
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready());
-    }
-    void TearDown() override {
-        input.Release(1);
-        input.Settle(50);
-        MainFormTest::TearDown();
+        RealInputWindowTest::SetUp();
     }
     // Presses on the widget's centre and moves by (ux, uy) pixels, moves times, with the
     // program working between moves; returns the press point.
@@ -38,7 +31,6 @@ protected:
         input.Settle(200);
         return start;
     }
-    RealInput input;
 };
 
 TEST_F(RefusedWarpWindowTest, AFieldDraggedPastTheTopEdgeStopsAtIt) {
@@ -57,4 +49,4 @@ TEST_F(RefusedWarpWindowTest, TheViewHeldAtTheLeftEdgeStopsTurning) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

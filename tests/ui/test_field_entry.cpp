@@ -2,12 +2,12 @@
 // and clamped, Zscale kept at 0 or more, parameters together with their formula variable)
 // and resamples; a refused text shows "enter numeric value", puts the old value back,
 // keeps the focus and does not resample. Enter and Shift+Enter move along the tab order.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 
 #include <cmath>
 #include <limits>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -216,4 +216,4 @@ TEST(FieldTable, InvariantsClampCountsAndZscale) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

@@ -1,11 +1,11 @@
 // Formula entry: leaving the formula box compiles its text; a formula that compiles
 // becomes the one in force and is sampled, one that fails leaves the old one, shows the
 // compiler's message and gives the caret and the focus back to the box. Enter moves on.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 
 #include <QClipboard>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 enum class Leave { Tab, Enter };
@@ -182,4 +182,4 @@ TEST_F(FormulaBox, ACharacterOutsideTheLanguageIsRefusedWhereItStands) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

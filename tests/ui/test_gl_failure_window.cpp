@@ -1,9 +1,9 @@
 // The main window when the window system refuses OpenGL at one of the set-up steps: one
 // error box, a black view, and a window whose toolbar, fields and view still take input
 // without crashing.
-#include "main_form_fixture.h"
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
+#include "support/main_form_fixture.h"
 #include "ui/about_dialog.h"
 
 #include <QCursor>
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 using platform::GLSetupStep;
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(Steps, GLFailureWindow,
                          [](const auto &c) { return std::to_string(static_cast<int>(c.param)); });
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

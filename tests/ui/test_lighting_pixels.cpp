@@ -1,15 +1,15 @@
 // The lights, the material and two-sided lighting as the screen shows them: the centre
 // pixel of the main window's view over a plane, lit and unlit, seen from above and from
 // below, with the colour bands on.
-#include "main_form_fixture.h"
 #include "render/surface_renderer.h"
+#include "support/main_form_fixture.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 // What fixed-function lighting gives a flat plane (normal (0, 0, 1)) of band colour c,
@@ -112,4 +112,4 @@ TEST_F(LightingPixels, CentreColourOfAFlatPlaneFollowsTheLightsMaterialAndBothSi
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

@@ -1,6 +1,6 @@
 // The main window as stored: every control by name, kind, place, caption, hint, tab order
 // and initial state; the state right after start-up; fonts; accessible names.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "support/real_input.h"
 
 #include <QAccessible>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 struct ButtonCase {
@@ -264,4 +264,4 @@ TEST_F(MainLayout, FontIsAnEightPointSansSerifAndFieldTextsFit) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

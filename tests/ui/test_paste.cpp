@@ -3,7 +3,7 @@
 // owner gone. The program stays alive; the formula box takes plain text up to its limit,
 // line breaks included, and nothing else; the read-only About memo never changes. The
 // clipboards are owned by another X client (xclip), as they are on a desktop.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "ui/about_dialog.h"
 // After the program's headers: Xlib's macros would clash with their names.
 #include "support/real_input.h"
@@ -20,7 +20,7 @@
 
 #include <X11/keysym.h>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 enum class Way { CtrlV, ShiftInsert, MiddleClick, ContextMenu, Drop };
@@ -157,10 +157,10 @@ protected:
     void Paste(Way way, Clip clip, QWidget *control) {
         switch (way) {
         case Way::CtrlV:
-            input.Key(XK_v, {XK_Control_L});
+            input.Chord(XK_Control_L, XK_v);
             break;
         case Way::ShiftInsert:
-            input.Key(XK_Insert, {XK_Shift_L});
+            input.Chord(XK_Shift_L, XK_Insert);
             break;
         case Way::MiddleClick: {
             const QPoint at = CaretOnScreen(control);
@@ -276,4 +276,4 @@ INSTANTIATE_TEST_SUITE_P(
     PasteName);
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

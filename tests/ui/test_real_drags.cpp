@@ -1,7 +1,6 @@
 // Drags in the running window with real X input (XTest): the value at rest is the one of
 // the pointer's whole travel, whatever the number, spacing and pace of the motion events.
-#include "main_form_fixture.h"
-#include "support/real_input.h"
+#include "support/real_input_window.h"
 
 #include <QCursor>
 #include <QDrag>
@@ -12,7 +11,7 @@
 #include <string>
 #include <thread>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 struct Pace {
@@ -42,21 +41,8 @@ template <class Pred> bool WorkUntil(Pred pred, int ms) {
     return true;
 }
 
-// The shown window with real input; no button is left held after a test.
 template <class Param>
-class RealInputTest : public MainFormTest, public ::testing::WithParamInterface<Param> {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready()) << "no XTest on this display";
-    }
-    void TearDown() override {
-        input.Release(1);
-        input.Settle(50);
-        MainFormTest::TearDown();
-    }
-    RealInput input;
-};
+class RealInputTest : public RealInputWindowTest, public ::testing::WithParamInterface<Param> {};
 
 class RealDragTest : public RealInputTest<Pace> {
 protected:
@@ -600,4 +586,4 @@ TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
 INSTANTIATE_TEST_SUITE_P(Controls, TextDragTest, ::testing::Values("Formula", "UEdit"));
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

@@ -1,7 +1,7 @@
 // The toolbar: display switches flip their flag, the matching OpenGL switch and the
 // button, redraw and never resample; the group of three always has one button down;
 // DynaChg keeps to the toolbar's right end; the fit button; About and Quit.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "ui/about_dialog.h"
 
 #include <QMenuBar>
@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 struct Display {
@@ -269,4 +269,4 @@ TEST_F(Toolbar, QuitClosesTheWindow) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

@@ -1,13 +1,13 @@
 // Drags in the real window: the view's and the fields' mouse events reach the drag
 // handlers, which read the real pointer through the tracker.
-#include "main_form_fixture.h"
+#include "support/main_form_fixture.h"
 #include "support/real_input.h"
 
 #include <QClipboard>
 #include <QCursor>
 #include <QWindow>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 using WindowDragTest = MainFormTest;
@@ -134,4 +134,4 @@ TEST_F(LongWindowDragTest, FieldDragResamplesTheFullGridAndEndsWhereThePointerEn
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

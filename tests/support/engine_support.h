@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "support/bits.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,6 @@ inline Outcome Evaluate(std::string_view text) {
     EXPECT_EQ(Engine.EvalStatus, StatusOk) << "compiling " << text;
     const double value = EvaluateFormula(code);
     return {value, Engine.EvalStatus};
-}
-
-// Equal bits, except that every NaN equals every NaN.
-inline bool SameDouble(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) {
-        return std::isnan(a) && std::isnan(b);
-    }
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 // Distance in units in the last place between two finite doubles of any sign.

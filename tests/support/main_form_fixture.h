@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -109,4 +109,4 @@ inline std::string Str(const QString &text) {
     return text.toStdString();
 }
 
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

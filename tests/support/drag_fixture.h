@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 
 // Records the calls in order. Fields[i] is the widget of FieldTable's row i.
 class FakeHost : public TDragHost {
@@ -184,4 +184,4 @@ protected:
     }
 };
 
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

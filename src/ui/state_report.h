@@ -1,0 +1,17 @@
+// The program's switches as a test sees them from outside: when the environment names a
+// file descriptor in MORLAINE_STATE_FD (a socket or pipe end the starting process passed
+// on), every line read from it is answered on it, from the event loop, by one line
+//   bands=B lighting=L faces=F wires=W dynamic=D
+// with each value 0 or 1: the plot state's flags that the toolbar switches stand for. An
+// answer follows every event handled before the request was read. Without the variable
+// nothing is set up. The soak (tests/soak) compares these with the announced switch states.
+#pragma once
+
+namespace morlaine {
+
+class TMainForm;
+
+// Sets up the answers for the form's lifetime when MORLAINE_STATE_FD names a descriptor.
+void ReportStateOnRequest(TMainForm &form);
+
+} // namespace morlaine

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""The soak's eyes on the accessibility bus: reads the running program's controls as a
+screen reader does and runs their accessible actions, on request, one line at a time.
+
+Started by morlaine-soak with the program's process id; reads requests on standard input,
+answers on standard output:
+  list            one line per control of the program that is showing:
+                    C <index> <role> <checked> <x> <y> <w> <h> <hex name> <hex actions>
+                  (screen pixels; actions joined by "," before the hex), then "."
+  states I J ...  for the controls of the last list with these indices:
+                    S <index> <checked>   ("S <index> -" for one that has gone), then "."
+  act I K         runs action K of control I of the last list: "ok" or "gone"
+Nothing else is written on standard output. Needs python3-pyatspi and a running
+accessibility bus (at-spi-bus-launcher), as the window tests in tests/ui do.
+"""
+import sys
+import time
+
+import pyatspi
+
+
+def hexed(text):
+    return text.encode("utf-8").hex() or "-"
+
+
+def walk(node, out, depth=0):
+    if node is None or depth > 40:
+        return
+    out.append(node)
+    try:
+        count = node.childCount
+    except Exception:  # gone meanwhile
+        return
+    for i in range(count):
+        try:
+            walk(node.getChildAtIndex(i), out, depth + 1)
+        except Exception:
+            pass
+
+
+def find_app(pid, deadline):
+    while time.time() < deadline:
+        try:
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.get_process_id() == pid:
+                    return app
+        except Exception:
+            pass
+        time.sleep(0.2)
+    return None
+
+
+def main():
+    pid = int(sys.argv[1])
+    app = find_app(pid, time.time() + float(sys.argv[2]) if len(sys.argv) > 2 else 60)
+    if app is None:
+        print("no-app", flush=True)
+        return 1
+    print("ready", flush=True)
+    listed = []
+    for line in sys.stdin:
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "list":
+            nodes = []
+            walk(app, nodes)
+            listed = []
+            for node in nodes:
+                try:
+                    states = node.getState()
+                    if not states.contains(pyatspi.STATE_SHOWING):
+                        continue
+                    ext = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    try:
+                        action = node.queryAction()
+                        actions = [action.getName(k) for k in range(action.nActions)]
+                    except NotImplementedError:
+                        actions = []
+                    role = node.getRoleName().replace(" ", "_")
+                    checked = int(states.contains(pyatspi.STATE_CHECKED))
+                    sys.stdout.write("C %d %s %d %d %d %d %d %s %s\n" % (
+                        len(listed), role, checked, ext.x, ext.y, ext.width, ext.height,
+                        hexed(node.name or ""), hexed(",".join(actions))))
+                    listed.append(node)
+                except Exception:
+                    continue
+            print(".", flush=True)
+        elif words[0] == "states":
+            for w in words[1:]:
+                i = int(w)
+                try:
+                    checked = int(listed[i].getState().contains(pyatspi.STATE_CHECKED))
+                    sys.stdout.write("S %d %d\n" % (i, checked))
+                except Exception:
+                    sys.stdout.write("S %d -\n" % i)
+            print(".", flush=True)
+        elif words[0] == "act":
+            try:
+                listed[int(words[1])].queryAction().doAction(int(words[2]))
+                print("ok", flush=True)
+            except Exception:
+                print("gone", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
