@@ -13,12 +13,23 @@
 namespace morlaine {
 namespace {
 
+// Lets the program work until pred holds, for at most 5 s; whether it held.
+template <class Pred> bool WaitFor(Pred pred) {
+    for (int i = 0; i < 250 && !pred(); ++i)
+        QTest::qWait(20);
+    return pred();
+}
 
 // Waits until the window's geometry is the given one, as the X server reported it back.
 bool WaitForGeometry(const QWidget &window, const QRect &expected) {
-    for (int i = 0; i < 100 && window.geometry() != expected; ++i)
-        QTest::qWait(20);
-    return window.geometry() == expected;
+    return WaitFor([&] { return window.geometry() == expected; });
+}
+
+// Waits until the window is maximised over the given area: the state comes back from the X
+// server after the geometry, and a request to leave it made before it is back would be
+// undone by it.
+bool WaitForMaximised(const QWidget &window, const QRect &area) {
+    return WaitFor([&] { return window.isMaximized() && window.geometry() == area; });
 }
 
 class WindowState : public ::testing::Test {
@@ -29,7 +40,7 @@ protected:
         form->ShowMaximizedAtStart();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         screenArea = form->screen()->availableGeometry();
-        ASSERT_TRUE(WaitForGeometry(*form, screenArea)) << form->geometry().width();
+        ASSERT_TRUE(WaitForMaximised(*form, screenArea)) << form->geometry().width();
         // The stored normal window: a client area of 799 x 561 below the menu bar.
         storedGeometry = QRect(143, 124, 799, 561 + form->menuBar()->height());
     }
@@ -53,7 +64,7 @@ TEST_F(WindowState, UnMaximisingRestoresTheStoredGeometry) {
     EXPECT_FALSE(form->isMaximized());
     // A later maximise and restore cycle comes back here too.
     form->showMaximized();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return form->isMaximized(); }));
     form->showNormal();
     EXPECT_TRUE(WaitForGeometry(*form, storedGeometry));
 }
@@ -65,7 +76,7 @@ TEST_F(WindowState, UnMaximisingRestoresWhereTheUserLeftTheNormalWindow) {
     form->setGeometry(moved);
     ASSERT_TRUE(WaitForGeometry(*form, moved));
     form->showMaximized();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return form->isMaximized(); }));
     form->showNormal();
     EXPECT_TRUE(WaitForGeometry(*form, moved));
 }
