@@ -8,6 +8,7 @@
 #include "engine/routines.h"
 #include "plot/plot_state.h"
 #include "plot/sampler.h"
+#include "support/bits.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-bool SameBits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
 
 // Random formula texts built from the whole language: every function and operator, signs,
 // comparisons, rnd, numbers that overflow or vanish, and codes short of operands.
