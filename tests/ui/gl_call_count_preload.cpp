@@ -45,7 +45,7 @@ morlaine_gl_attribute_calls(long *frameCount, long *perFrameMost, long *all, int
 }
 
 __attribute__((visibility("default"))) void glClear(GLbitfield mask) {
-    static const auto real = Real<void (*)(GLbitfield)>("glClear");
+    static const auto real = Real<decltype(&glClear)>("glClear");
     most = std::max(most.load(), current.load());
     current = 0;
     ++frames;
@@ -55,7 +55,7 @@ __attribute__((visibility("default"))) void glClear(GLbitfield mask) {
 // One counting definition per entry point: its name, parameter list and argument list.
 #define MORLAINE_COUNTED(name, params, args)                                                       \
     __attribute__((visibility("default"))) void name params {                                      \
-        static const auto real = Real<void(*) params>(#name);                                      \
+        static const auto real = Real<decltype(&(name))>(#name);                                   \
         Count();                                                                                   \
         real args;                                                                                 \
     }
