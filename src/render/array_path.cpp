@@ -33,6 +33,8 @@ struct State {
     ArrayPath Path = ArrayPath::ClientArrays;
     Entry Gl;
     GLuint Names[Buffers] = {};
+    // Each buffer's storage in bytes, kept from frame to frame while the size fits.
+    size_t Sizes[Buffers] = {};
     bool AllowBuffers = true, AllowMultiDraw = true;
     int FailAfter = -1;
 };
@@ -140,13 +142,17 @@ void ReleaseBuffers(State &s) {
     for (int b = 0; b < Buffers; ++b) {
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
         s.Gl.BufferData(Targets[b], 0, nullptr, GL_STREAM_DRAW);
+        s.Sizes[b] = 0;
     }
     s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-// Gives the planned frame's buffers fresh storage and computes the frame straight into
-// them; false, with every buffer released and unbound, when one cannot be had.
+// Computes the planned frame straight into the buffers, whose storage is kept while its
+// size is the frame's (a frame overwrites every byte it draws from, so nothing of the last
+// frame is read; the pages stay mapped, with no fault or clearing per frame). A buffer
+// gets fresh storage only when its size changes, and gives its storage back when the frame
+// does not use it. False, with every buffer released and unbound, when one cannot be had.
 bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     // Errors left by earlier calls are not this frame's (a bounded drain: a lost context
     // may keep reporting).
@@ -158,11 +164,19 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     void *mapped[Buffers] = {};
     bool ok = true;
     for (int b = 0; b < Buffers && ok; ++b) {
-        if (bytes[b] == 0)
+        if (bytes[b] == s.Sizes[b] && bytes[b] == 0)
             continue;
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, GL_STREAM_DRAW);
-        GLenum error = glGetError();
+        GLenum error = GL_NO_ERROR;
+        if (bytes[b] != s.Sizes[b]) {
+            s.Sizes[b] = 0;
+            s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, GL_STREAM_DRAW);
+            error = glGetError();
+            if (error == GL_NO_ERROR)
+                s.Sizes[b] = bytes[b];
+        }
+        if (bytes[b] == 0)
+            continue;
         if (s.FailAfter >= 0 && s.FailAfter-- == 0)
             error = GL_OUT_OF_MEMORY;
         if (error == GL_NO_ERROR)
@@ -226,8 +240,11 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    if (buffers)
-        ReleaseBuffers(s); // nothing of the frame is kept for the next
+    if (buffers) {
+        // The storage stays for the next frame, which overwrites it whole.
+        s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     // A draw with the colour (normal) array leaves the current colour (normal) undefined:
     // it becomes the last vertex's, as the same vertices sent one by one leave it.
     if (f.HasLast && f.HasColours)
@@ -290,6 +307,8 @@ void ChooseArrayPath() {
     s.Path = buffers ? ArrayPath::BufferObjects : ArrayPath::ClientArrays;
     if (buffers)
         s.Gl.GenBuffers(Buffers, s.Names);
+    for (size_t &size : s.Sizes)
+        size = 0;
 }
 
 ArrayPath CurrentArrayPath() {

@@ -1,8 +1,8 @@
 // How a frame's arrays reach OpenGL (DrawStrips and DrawCells on the current context).
-// Buffer objects given fresh storage every frame with stream usage, the frame computed
-// straight into them, where the context has them (OpenGL 1.5 or
-// GL_ARB_vertex_buffer_object); client-side vertex arrays in the renderer's scratch
-// (OpenGL 1.1) otherwise; several primitives go in one call where the context
+// Buffer objects with stream usage, the frame computed straight into them (their storage
+// kept from frame to frame while its size fits, and overwritten whole by every frame), where the
+// context has them (OpenGL 1.5 or GL_ARB_vertex_buffer_object); client-side vertex arrays in the
+// renderer's scratch (OpenGL 1.1) otherwise; several primitives go in one call where the context
 // has glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
 // when the context is made (ApplyFixedGLState calls ChooseArrayPath).
 //
@@ -10,9 +10,8 @@
 // (white at the start, grey before the wires), then only array draws: the colour array is
 // enabled only with ColourBands, the normal array only with Lighting. A buffer that cannot
 // be had (GL_OUT_OF_MEMORY) sends that frame from client arrays instead, with the same
-// picture. After a frame the arrays are disabled, no buffer is bound, the buffers hold no
-// storage, and the current colour and normal are those the frame's last vertex left, as
-// if it had been sent alone.
+// picture. After a frame the arrays are disabled, no buffer is bound, and the current colour and
+// normal are those the frame's last vertex left, as if it had been sent alone.
 #pragma once
 
 #include "render/surface_renderer.h"
