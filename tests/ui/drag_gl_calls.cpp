@@ -3,17 +3,14 @@
 // glVertex*, glColor* and glNormal* only for the few values the rules set directly (white at
 // the frame's start, grey before the wires, the last vertex's colour and normal), the same
 // few for a grid of 10 x 10 as for one of 1023 x 1023, whatever the draw method.
-#include "main_form_fixture.h"
-#include "support/real_input.h"
-
-#include <QElapsedTimer>
+#include "support/real_input_window.h"
 
 #include <dlfcn.h>
 
 #include <map>
 #include <utility>
 
-namespace morlaine::testing_support {
+namespace morlaine::test {
 namespace {
 
 using CountsFn = void (*)(long *, long *, long *, int);
@@ -30,18 +27,6 @@ Counts TakeCounts() {
     if (fn != nullptr)
         fn(&c.Frames, &c.PerFrameMost, &c.All, 1);
     return c;
-}
-
-// Lets the program work until pred holds, for at most ms milliseconds; whether it held.
-template <class Pred> bool WorkUntil(Pred pred, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 // Values the rules set directly in one frame with faces, wires, colour bands and lighting:
@@ -149,4 +134,4 @@ TEST_F(DragGLCallsTest, DragFramesSendOnlyTheDirectValuesWhateverTheGrid) {
 }
 
 } // namespace
-} // namespace morlaine::testing_support
+} // namespace morlaine::test

@@ -29,18 +29,6 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
            std::to_string(info.param.PauseMs) + "ms";
 }
 
-// Lets the program work until pred holds, for at most ms milliseconds; whether it held.
-template <class Pred> bool WorkUntil(Pred pred, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 template <class Param>
 class RealInputTest : public RealInputWindowTest, public ::testing::WithParamInterface<Param> {};
 
@@ -56,21 +44,14 @@ protected:
         input.Settle(50);
         // The hand moves on its own while the program works, as a user's does: the motion
         // is sent from a thread with its own connection while the program's loop runs.
-        std::atomic<bool> done{false};
-        std::thread hand([&] {
-            RealInput own;
+        WhileTheProgramRuns([&](RealInput &own) {
             for (int i = 1; i <= pace.Moves; ++i) {
                 const int d = i * pace.Spacing;
                 own.MoveTo(start.x() + ux * d, start.y() + uy * d);
                 if (pace.PauseMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(pace.PauseMs));
             }
-            own.Sync();
-            done = true;
         });
-        while (!done)
-            QTest::qWait(1);
-        hand.join();
         input.Settle(400); // at rest, button still held
     }
 };
@@ -262,9 +243,7 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
     input.Sync();
     const int runsBefore = form->SampleRuns();
 
-    std::atomic<bool> done{false};
-    std::thread hand([&] {
-        RealInput own;
+    WhileTheProgramRuns([&](RealInput &own) {
         own.Press(XButton());
         for (int i = 1; i <= c.Moves; ++i) {
             const int d = i * c.Step;
@@ -272,12 +251,7 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
             if (c.PauseMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.PauseMs));
         }
-        own.Sync();
-        done = true;
     });
-    while (!done)
-        QTest::qWait(1);
-    hand.join();
 
     const double expected = Expected(c.Moves * c.Step * (c.Reversed ? -1 : 1));
     // At rest with the button held: whatever the program still has to work off, the value
@@ -327,19 +301,12 @@ TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
         input.Settle(450);
         // The release and then 300 pixels more, sent together while the program may still
         // be drawing.
-        std::atomic<bool> done{false};
-        std::thread hand([&] {
-            RealInput own;
+        WhileTheProgramRuns([&](RealInput &own) {
             own.Release(1);
             for (int i = 1; i <= 30; ++i)
                 own.MoveTo(start.x() + (100 + 10 * i) * dir.x(),
                            start.y() + (100 + 10 * i) * dir.y());
-            own.Sync();
-            done = true;
         });
-        while (!done)
-            QTest::qWait(1);
-        hand.join();
         input.Settle(1500);
         EXPECT_EQ(value(), onView ? 25.0 : 5.5);
         EXPECT_FALSE(form->Tracker().Active);
@@ -556,9 +523,7 @@ TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
     input.Settle(50);
     input.Press(1);
     input.Settle(50);
-    std::atomic<bool> done{false};
-    std::thread hand([&] {
-        RealInput own;
+    WhileTheProgramRuns([&](RealInput &own) {
         for (int i = 1; i <= 8; ++i) {
             own.MoveTo(start.x() + 3 * i, start.y() - 5 * i);
             own.Sync();
@@ -566,12 +531,7 @@ TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         own.Release(1);
-        own.Sync();
-        done = true;
     });
-    while (!done)
-        QTest::qWait(1);
-    hand.join();
     input.Settle(200);
     watch.stop();
 
