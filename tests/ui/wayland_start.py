@@ -69,8 +69,11 @@ def main():
         bus, pyatspi = start_accessibility_bus(env)
 
         app_process = subprocess.Popen([program], env=env)
-        app, nodes = find_app(pyatspi, time.time() + 60)
-        check(app is not None, "the program starts and appears on the accessibility bus")
+        # A loaded machine can take long to bring the program and its whole tree onto the bus.
+        app, nodes = find_app(pyatspi, time.time() + 150)
+        check(app is not None, "the program starts and appears on the accessibility bus "
+              "(program %s)" % ("running" if app_process.poll() is None
+                                else "ended with %s" % app_process.returncode))
         if app is None:
             return 1
         frames = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"]
