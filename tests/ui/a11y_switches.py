@@ -165,7 +165,11 @@ def main():
         check(app is not None, "the program appears on the accessibility bus")
         if app is not None:
             time.sleep(1.0)
-            run(Program(pyatspi, app))
+            try:
+                run(Program(pyatspi, app))
+            except Exception as error:  # the program gone from the bus, for one
+                check(False, "%s (program %s)" % (error, "running" if process.poll() is None
+                                                  else "ended with %s" % process.returncode))
         check(process.poll() is None, "the program is still running")
     finally:
         code = finish(process, bus)
