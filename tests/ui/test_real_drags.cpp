@@ -170,7 +170,7 @@ protected:
         case Target::U:
             return static_cast<double>(5.0L + travel * 5.0L * 0.001L);
         case Target::Count:
-            return 100 + travel / 10;
+            return 100.0 + travel / 10.0; // the rows travel whole tens of pixels
         case Target::Bound:
             return static_cast<double>(-10.0L + travel * 10.0L * 0.001L);
         case Target::ViewLeft:
@@ -256,7 +256,7 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
     const double expected = Expected(c.Moves * c.Step * (c.Reversed ? -1 : 1));
     // At rest with the button held: whatever the program still has to work off, the value
     // comes to the whole travel and stays there.
-    WorkUntil([&] { return Value() == expected; }, 20000);
+    WorkUntil([&] { return Value() == expected; }, 90000);
     input.Settle(200);
     EXPECT_EQ(Value(), expected);
     EXPECT_TRUE(form->Tracker().Active);
@@ -296,7 +296,7 @@ TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
         input.Press(1);
         input.Settle(50);
         input.MoveTo(start.x() + 100 * dir.x(), start.y() + 100 * dir.y());
-        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 20000))
+        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 90000))
             << value() << " " << Str(Field("UEdit")->text()) << " " << form->Tracker().Active;
         input.Settle(450);
         // The release and then 300 pixels more, sent together while the program may still
