@@ -83,8 +83,6 @@ public:
     // will not come (the window hidden or deactivated).
     void EndDrag();
 
-    DragKind Dragging() const { return PointerWarp.Active ? Kind : DragKind::None; }
-
     // Value of the field when the button went down on it, or 1.0 when its text was refused.
     double ScrubStartValue = 0.0;
 
