@@ -24,6 +24,8 @@ constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
 constexpr size_t MaxFaceIndices = size_t(4) * MaxSegs * MaxSegs;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
+// Lines of constant y taken at a time by a thread.
+constexpr int ChunkLines = 64;
 // Below this many points one thread does the whole grid: waking another costs more.
 constexpr int64_t ParallelPoints = 16384;
 
@@ -191,13 +193,6 @@ template <bool Colours, bool Normals>
     }
     const auto a = static_cast<uint32_t>(base);             // point (i, 0)
     const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
-    if (job.Wires) {
-        // Point (i, j) is place i of line j.
-        const size_t lineLength = static_cast<size_t>(plot.Xsegs) + 1;
-        uint32_t *__restrict line = out.YLineIndices + i;
-        for (int j = 0; j <= ysegs; ++j)
-            line[static_cast<size_t>(j) * lineLength] = a + uint32_t(j);
-    }
     // The colour and normal of the frame's last vertex, which OpenGL's current values end
     // at when the frame is sent as single calls.
     auto keep = [&](int j) {
@@ -270,6 +265,19 @@ MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, in
         default:
             ColumnBody<true, true>(job, t, i);
         }
+    }
+}
+
+// The lines of constant y for rows first..last-1: place i of line j is point (i, j). A line
+// is written whole and in order; filled column by column instead, every point would store
+// a whole line's length apart, and those stores fall into the same few cache sets.
+MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
+    const size_t length = static_cast<size_t>(job.Columns);
+    const auto step = static_cast<uint32_t>(job.Plot->Ysegs + 1);
+    for (int j = first; j < last; ++j) {
+        uint32_t *__restrict line = job.Out.YLineIndices + static_cast<size_t>(j) * length;
+        for (size_t i = 0; i < length; ++i)
+            line[i] = static_cast<uint32_t>(i) * step + static_cast<uint32_t>(j);
     }
 }
 
@@ -352,13 +360,22 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
         job.LastColumn = xsegs - 1, job.LastRow = -1;
         f.HasLast = true;
     }
-    const int32_t chunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
-    const int64_t points = int64_t(job.Columns) * (ysegs + 1);
-    cpu::RunChunks(
-        chunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(), [&job](int32_t c, int thread) {
-            const int first = c * ChunkColumns;
-            ComputeColumns(job, TempOf(thread), first, std::min(first + ChunkColumns, job.Columns));
-        });
+    // Chunks of columns, then (with the wires) chunks of lines of constant y.
+    const int32_t rows = ysegs + 1;
+    const int32_t columnChunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
+    const int32_t lineChunks = job.Wires ? (rows + ChunkLines - 1) / ChunkLines : 0;
+    const int64_t points = int64_t(job.Columns) * rows;
+    cpu::RunChunks(columnChunks + lineChunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(),
+                   [&job, columnChunks, rows](int32_t c, int thread) {
+                       if (c < columnChunks) {
+                           const int first = c * ChunkColumns;
+                           ComputeColumns(job, TempOf(thread), first,
+                                          std::min(first + ChunkColumns, job.Columns));
+                       } else {
+                           const int first = (c - columnChunks) * ChunkLines;
+                           FillLines(job, first, std::min(first + ChunkLines, rows));
+                       }
+                   });
 }
 
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
