@@ -52,6 +52,8 @@ struct Job {
 
 // One thread's running extremes, lane by lane, and count.
 constexpr int ExtremeLanes = 4;
+// The lanes as one vector, whose comparisons and selections the compiler keeps whole.
+typedef double Lanes __attribute__((vector_size(ExtremeLanes * sizeof(double))));
 struct Extremes {
     double MaxLanes[ExtremeLanes] = {-1e30, -1e30, -1e30, -1e30};
     double MinLanes[ExtremeLanes] = {1e30, 1e30, 1e30, 1e30};
@@ -142,12 +144,16 @@ MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &
             // Lane l takes the heights t with t % 4 == l of each whole group of four, lane 0
             // the rest; v > m ? v : m and v < m ? v : m leave a lane as it is for a NaN
             // sample (and compile to the vector maximum and minimum).
+            Lanes maxV = {maxLanes[0], maxLanes[1], maxLanes[2], maxLanes[3]};
+            Lanes minV = {minLanes[0], minLanes[1], minLanes[2], minLanes[3]};
             for (; t + ExtremeLanes <= n; t += ExtremeLanes) {
-                for (int l = 0; l < ExtremeLanes; ++l) {
-                    const double v = heights[t + l];
-                    maxLanes[l] = v > maxLanes[l] ? v : maxLanes[l];
-                    minLanes[l] = v < minLanes[l] ? v : minLanes[l];
-                }
+                const Lanes v = {heights[t], heights[t + 1], heights[t + 2], heights[t + 3]};
+                maxV = v > maxV ? v : maxV;
+                minV = v < minV ? v : minV;
+            }
+            for (int l = 0; l < ExtremeLanes; ++l) {
+                maxLanes[l] = maxV[l];
+                minLanes[l] = minV[l];
             }
             for (; t < n; ++t) {
                 const double v = heights[t];
