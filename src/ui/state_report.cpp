@@ -2,6 +2,7 @@
 
 #include "plot/plot_state.h"
 #include "ui/main_form.h"
+#include "ui/speed_button.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -27,10 +28,18 @@ void ReportStateOnRequest(TMainForm &form) {
             return;
         }
         const PlotState &plot = form.Plot();
-        char line[96];
+        const auto down = [&form](const char *name) {
+            const TSpeedButton *button = form.Button(name);
+            return button != nullptr && button->Down() ? 1 : 0;
+        };
+        char line[192];
         const int n = std::snprintf(
-            line, sizeof line, "bands=%d lighting=%d faces=%d wires=%d dynamic=%d\n",
-            plot.ColourBands, plot.Lighting, plot.ShowFaces, plot.ShowWires, plot.DynamicChange);
+            line, sizeof line,
+            "bands=%d lighting=%d faces=%d wires=%d dynamic=%d down_T=%d down_L=%d down_F=%d "
+            "down_W=%d down_FW=%d down_D=%d\n",
+            plot.ColourBands, plot.Lighting, plot.ShowFaces, plot.ShowWires, plot.DynamicChange,
+            down("TexButton"), down("LightButton"), down("FaceButton"), down("WireButton"),
+            down("FaceWireButton"), down("DynaChg"));
         if (n > 0 && write(fd, line, static_cast<size_t>(n)) < 0)
             notifier->setEnabled(false);
     });

@@ -1,8 +1,10 @@
 // The program's switches as a test sees them from outside: when the environment names a
 // file descriptor in MORLAINE_STATE_FD (a socket or pipe end the starting process passed
 // on), every line read from it is answered on it, from the event loop, by one line
-//   bands=B lighting=L faces=F wires=W dynamic=D
-// with each value 0 or 1: the plot state's flags that the toolbar switches stand for. An
+//   bands=B lighting=L faces=F wires=W dynamic=D down_T=.. down_L=.. down_F=.. down_W=..
+//   down_FW=.. down_D=..
+// with each value 0 or 1: the plot state's flags that the toolbar switches stand for, then
+// whether each switch's button is down (T, L, F, W, F+W and "Dynamic change"). An
 // answer follows every event handled before the request was read. Without the variable
 // nothing is set up. The soak (tests/soak) compares these with the announced switch states.
 #pragma once

@@ -7,9 +7,12 @@ answers on standard output:
   list            one line per control of the program that is showing:
                     C <index> <role> <checked> <x> <y> <w> <h> <hex name> <hex actions>
                   (screen pixels; actions joined by "," before the hex), then "."
-  states I J ...  for the controls of the last list with these indices:
+  use             makes the last list the one the indices below refer to: the soak aims
+                  by a list only once it has found every control in it (until then the
+                  list before stays in use), then "."
+  states I J ...  for the controls of the list in use with these indices:
                     S <index> <checked>   ("S <index> -" for one that has gone), then "."
-  act I K         runs action K of control I of the last list: "ok" or "gone"
+  act I K         runs action K of control I of the list in use: "ok" or "gone"
 Nothing else is written on standard output. Needs python3-pyatspi and a running
 accessibility bus (at-spi-bus-launcher), as the window tests in tests/ui do.
 """
@@ -59,7 +62,8 @@ def main():
         print("no-app", flush=True)
         return 1
     print("ready", flush=True)
-    listed = []
+    listed = []  # the list in use
+    fresh = []   # the last list
     for line in sys.stdin:
         words = line.split()
         if not words:
@@ -67,7 +71,7 @@ def main():
         if words[0] == "list":
             nodes = []
             walk(app, nodes)
-            listed = []
+            fresh = []
             for node in nodes:
                 try:
                     states = node.getState()
@@ -82,11 +86,14 @@ def main():
                     role = node.getRoleName().replace(" ", "_")
                     checked = int(states.contains(pyatspi.STATE_CHECKED))
                     sys.stdout.write("C %d %s %d %d %d %d %d %s %s\n" % (
-                        len(listed), role, checked, ext.x, ext.y, ext.width, ext.height,
+                        len(fresh), role, checked, ext.x, ext.y, ext.width, ext.height,
                         hexed(node.name or ""), hexed(",".join(actions))))
-                    listed.append(node)
+                    fresh.append(node)
                 except Exception:
                     continue
+            print(".", flush=True)
+        elif words[0] == "use":
+            listed = fresh
             print(".", flush=True)
         elif words[0] == "states":
             for w in words[1:]:

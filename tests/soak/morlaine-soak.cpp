@@ -35,8 +35,9 @@
 // the ping after the input sent before it, so an answer means every event so far was
 // handled. No answer within 5 s while the program uses no processor time is a hang; so
 // is no answer within 120 s while it works. Then every toolbar switch's announced state
-// (checked or not, read on the accessibility bus) must be the program's own: its flags
-// are read through the program's state report (src/ui/state_report.h, MORLAINE_STATE_FD).
+// (checked or not, read on the accessibility bus) and its button must be the program's
+// own: its flags and buttons are read through the program's state report
+// (src/ui/state_report.h, MORLAINE_STATE_FD).
 // The run fails on a crash or any other exit, a sanitizer report on the program's
 // standard error, a ping left unanswered, a switch out of step, memory (resident set) that
 // keeps growing after the warm-up, or an exit code other than 0 after the window is closed
@@ -736,7 +737,7 @@ public:
         }
         return out;
     }
-    // The announced checked state of the controls of the last list with these indices;
+    // The announced checked state of the controls of the list in use with these indices;
     // a control that has gone is missing from the answer.
     std::optional<std::map<int, bool>> Checked(const std::vector<int> &indices) {
         std::string request = "states";
@@ -756,7 +757,9 @@ public:
         }
         return out;
     }
-    // Runs accessible action k of the control of the last list with this index.
+    // Makes the last list the one that indices refer to.
+    bool Use() { return Ask("use").has_value(); }
+    // Runs accessible action k of the control of the list in use with this index.
     bool Act(int index, int k) {
         if (!Send("act " + std::to_string(index) + ' ' + std::to_string(k)))
             return false;
@@ -800,6 +803,8 @@ constexpr std::array<const char *, 17> kFieldNames = {
 constexpr const char *kFormulaName = "F(x,y)=";
 constexpr std::array<const char *, 9> kButtonNames = {
     "About", "T", "L", "F", "W", "FW", "0", "X", "Dynamic change"};
+// The draw-method button, named by its caption: "0", or "1" once the method has changed.
+constexpr const char *kMethodButton = "0";
 // The menu bar item that opens Help, and the one item no action may trigger: it ends the
 // program.
 constexpr const char *kHelpMenu = "Help";
@@ -808,6 +813,7 @@ constexpr const char *kQuitItem = "Quit";
 // A toolbar switch and the program's flags that say whether it is down.
 struct Switch {
     const char *Name;
+    const char *Key; // of the button's state in the program's report: down_<Key>
     bool (*Down)(const std::map<std::string, int> &flags);
 };
 int Flag(const std::map<std::string, int> &flags, const char *name) {
@@ -815,12 +821,12 @@ int Flag(const std::map<std::string, int> &flags, const char *name) {
     return it == flags.end() ? -1 : it->second;
 }
 const std::array<Switch, 6> kSwitches = {{
-    {"T", [](const auto &f) { return Flag(f, "bands") == 1; }},
-    {"L", [](const auto &f) { return Flag(f, "lighting") == 1; }},
-    {"F", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 0; }},
-    {"W", [](const auto &f) { return Flag(f, "faces") == 0 && Flag(f, "wires") == 1; }},
-    {"FW", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 1; }},
-    {"Dynamic change", [](const auto &f) { return Flag(f, "dynamic") == 1; }},
+    {"T", "T", [](const auto &f) { return Flag(f, "bands") == 1; }},
+    {"L", "L", [](const auto &f) { return Flag(f, "lighting") == 1; }},
+    {"F", "F", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 0; }},
+    {"W", "W", [](const auto &f) { return Flag(f, "faces") == 0 && Flag(f, "wires") == 1; }},
+    {"FW", "FW", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 1; }},
+    {"Dynamic change", "D", [](const auto &f) { return Flag(f, "dynamic") == 1; }},
 }};
 
 bool IsText(const Control &c) {
@@ -875,8 +881,13 @@ Layout FindLayout(const Rect &win, std::vector<Control> controls) {
     for (const char *name : kFieldNames)
         l.Fields.push_back(one(name, IsText, "field"));
     l.Formula = one(kFormulaName, IsText, "formula box");
-    for (const char *name : kButtonNames)
-        l.Buttons.push_back(one(name, IsButton, "toolbar button"));
+    for (const char *name : kButtonNames) {
+        // The draw-method button's caption is the method in use.
+        const bool method = std::strcmp(name, kMethodButton) == 0;
+        l.Buttons.push_back(method && l.Named("1", IsButton) != nullptr
+                                ? one("1", IsButton, "toolbar button")
+                                : one(name, IsButton, "toolbar button"));
+    }
     l.Help = one(
         kHelpMenu, [](const Control &c) { return c.Role == "menu_item"; }, "menu");
     bool menuBar = false;
@@ -1408,14 +1419,19 @@ std::string SwitchesOutOfStep(Agent &agent, const Layout &l, int stateFd) {
     if (flags.empty())
         return "the program's state report did not answer";
     std::string out;
+    const auto add = [&out](const std::string &what) { out += (out.empty() ? "" : "; ") + what; };
     for (const Switch &s : kSwitches) {
+        // The program's own button against its flag, then what assistive technology hears.
+        const int button = Flag(flags, (std::string("down_") + s.Key).c_str());
+        if (button != -1 && (button == 1) != s.Down(flags))
+            add(std::string("switch \"") + s.Name + "\" is " + (button == 1 ? "down" : "up") +
+                ", the program's state has it " + (s.Down(flags) ? "down" : "up"));
         const auto it = announced->find(l.Button(s.Name).Index);
         if (it == announced->end())
             continue; // gone from the tree meanwhile: read again with the next layout
         if (it->second != s.Down(flags))
-            out += std::string(out.empty() ? "" : "; ") + "switch \"" + s.Name + "\" announced " +
-                   (it->second ? "down" : "up") + ", the program's state has it " +
-                   (s.Down(flags) ? "down" : "up");
+            add(std::string("switch \"") + s.Name + "\" announced " + (it->second ? "down" : "up") +
+                ", the program's state has it " + (s.Down(flags) ? "down" : "up"));
     }
     if (!out.empty()) {
         out += " (program:";
@@ -1518,6 +1534,12 @@ int main(int argc, char **argv) {
             return false;
         }
         layout = FindLayout(x.Geometry(main), *controls);
+        // A layout that misses a control is not aimed by: the reader keeps the list the
+        // layout in use was read from, whose indices the actions and checks name.
+        if (layout.Found && !agent.Use()) {
+            fail("the accessibility bus did not answer");
+            return false;
+        }
         return true;
     };
     if (!main) {

@@ -1,5 +1,6 @@
 // The program's state report (ui/state_report.h), as the soak reads it: one line per
-// request, the plot state's switch flags after every event handled before the request.
+// request, the plot state's switch flags and the switches' buttons after every event handled
+// before the request.
 #include "support/main_form_fixture.h"
 #include "ui/state_report.h"
 
@@ -43,23 +44,34 @@ protected:
         }
         return line.substr(0, line.find('\n'));
     }
-    static std::string Expected(const PlotState &p) {
-        return "bands=" + std::to_string(p.ColourBands) +
-               " lighting=" + std::to_string(p.Lighting) + " faces=" + std::to_string(p.ShowFaces) +
-               " wires=" + std::to_string(p.ShowWires) +
-               " dynamic=" + std::to_string(p.DynamicChange);
+    std::string Expected() {
+        const PlotState &p = Plot();
+        std::string line =
+            "bands=" + std::to_string(p.ColourBands) + " lighting=" + std::to_string(p.Lighting) +
+            " faces=" + std::to_string(p.ShowFaces) + " wires=" + std::to_string(p.ShowWires) +
+            " dynamic=" + std::to_string(p.DynamicChange);
+        for (const auto &[key, name] : {std::pair{"T", "TexButton"},
+                                        {"L", "LightButton"},
+                                        {"F", "FaceButton"},
+                                        {"W", "WireButton"},
+                                        {"FW", "FaceWireButton"},
+                                        {"D", "DynaChg"}})
+            line += std::string(" down_") + key + "=" + (Button(name)->Down() ? "1" : "0");
+        return line;
     }
     int ends_[2] = {-1, -1};
 };
 
 TEST_F(StateReportTest, EveryAnswerIsThePlotStateAfterTheClicksBeforeIt) {
-    EXPECT_EQ(Ask(), "bands=1 lighting=0 faces=1 wires=0 dynamic=1");
+    EXPECT_EQ(Ask(), "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 down_F=1 "
+                     "down_W=0 down_FW=0 down_D=1");
     for (const char *name :
          {"TexButton", "LightButton", "FaceWireButton", "WireButton", "DynaChg"}) {
         QTest::mouseClick(Button(name), Qt::LeftButton);
-        EXPECT_EQ(Ask(), Expected(Plot())) << "after a click on " << name;
+        EXPECT_EQ(Ask(), Expected()) << "after a click on " << name;
     }
-    EXPECT_EQ(Ask(), "bands=0 lighting=1 faces=0 wires=1 dynamic=0");
+    EXPECT_EQ(Ask(), "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 down_F=0 "
+                     "down_W=1 down_FW=0 down_D=0");
 }
 
 } // namespace
