@@ -34,7 +34,10 @@ void TFormulaBox::setMaxLength(int length) {
 
 // Whatever the last change inserted beyond the limit is taken out again at the end of the
 // insertion, so that the caret stays behind the part that was kept. Runs once the document
-// and its layout have taken the change.
+// and its layout have taken the change. The cut joins the change's own undo step: one undo
+// takes back the insertion and the cut together, restoring the text from before it (as
+// its own step, undoing the cut would bring back the excess, which is cut again at once,
+// and nothing before it could ever be undone).
 void TFormulaBox::TrimToMaxLength() {
     if (trimming_)
         return;
@@ -46,6 +49,7 @@ void TFormulaBox::TrimToMaxLength() {
     const int cut = std::min(excess, std::max(lastAdded_, 0));
     trimming_ = true;
     QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
     if (cut > 0) {
         cursor.setPosition(end - cut);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -56,6 +60,7 @@ void TFormulaBox::TrimToMaxLength() {
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    cursor.endEditBlock();
     trimming_ = false;
 }
 
@@ -108,6 +113,17 @@ void TFormulaBox::keyPressEvent(QKeyEvent *event) {
             OnKeyPress(this, key, mods == Qt::ShiftModifier);
         }
         event->accept(); // never a line break
+        return;
+    }
+    // A character typed into a full box, with nothing selected for it to replace, is
+    // refused before it goes in: inserted and cut again it would leave an empty undo step.
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.front() >= QLatin1Char(' ') &&
+                           typed.front() != QChar(0x7f) &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    if (printable && !textCursor().hasSelection() &&
+        document()->characterCount() - 1 >= maxLength_) {
+        event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

@@ -148,6 +148,28 @@ TEST_F(FormulaBox, HoldsAtMost255CharactersTypedOrPasted) {
     EXPECT_EQ(Formula()->CaretPosition(), 105);
 }
 
+// What the limit cuts off is part of the change it cuts: one undo restores the text from
+// before the change, and the history before it stays reachable.
+TEST_F(FormulaBox, UndoTakesBackACutShortChangeWhole) {
+    const QString formula = Formula()->toPlainText();
+    Focus(Formula());
+    Formula()->selectAll();
+    QApplication::clipboard()->setText(QString(843, QLatin1Char('y')));
+    QTest::keySequence(Formula(), QKeySequence::Paste);
+    EXPECT_EQ(Formula()->toPlainText(), QString(255, QLatin1Char('y')));
+    QTest::keySequence(Formula(), QKeySequence::Undo);
+    EXPECT_EQ(Formula()->toPlainText(), formula) << "one undo brings back the formula";
+    QTest::keySequence(Formula(), QKeySequence::Redo);
+    EXPECT_EQ(Formula()->toPlainText(), QString(255, QLatin1Char('y')));
+
+    // A key typed into a full box changes nothing; undo goes on past it to the paste.
+    QTest::keyClick(Formula(), Qt::Key_Z);
+    EXPECT_EQ(Formula()->toPlainText(), QString(255, QLatin1Char('y')));
+    for (int k = 0; k < 3 && Formula()->toPlainText() != formula; ++k)
+        QTest::keySequence(Formula(), QKeySequence::Undo);
+    EXPECT_EQ(Formula()->toPlainText(), formula) << "the history before a full box is reachable";
+}
+
 TEST_F(FormulaBox, PastedLineBreaksStayAndCompileAsBlanks) {
     Focus(Formula());
     Formula()->selectAll();
