@@ -9,8 +9,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MORLAINE_HEAP_COUNTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORLAINE_HEAP_COUNTED 1
+#endif
+#endif
+#ifdef MORLAINE_HEAP_COUNTED
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace morlaine {
 
@@ -40,7 +52,19 @@ void ReportStateOnRequest(TMainForm &form) {
             plot.ColourBands, plot.Lighting, plot.ShowFaces, plot.ShowWires, plot.DynamicChange,
             down("TexButton"), down("LightButton"), down("FaceButton"), down("WireButton"),
             down("FaceWireButton"), down("DynaChg"));
-        if (n > 0 && write(fd, line, static_cast<size_t>(n)) < 0)
+        if (n <= 0)
+            return;
+        size_t length = static_cast<size_t>(n);
+#ifdef MORLAINE_HEAP_COUNTED
+        // The sanitizer's allocator keeps the memory it maps: the heap in use says what
+        // the program holds.
+        const int extra = std::snprintf(
+            line + length - 1, sizeof line - (length - 1), " heap_kib=%lu\n",
+            static_cast<unsigned long>(__sanitizer_get_current_allocated_bytes() / 1024));
+        if (extra > 0)
+            length = std::min(sizeof line - 1, length - 1 + static_cast<size_t>(extra));
+#endif
+        if (write(fd, line, length) < 0)
             notifier->setEnabled(false);
     });
 }

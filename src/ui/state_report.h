@@ -4,7 +4,8 @@
 //   bands=B lighting=L faces=F wires=W dynamic=D down_T=.. down_L=.. down_F=.. down_W=..
 //   down_FW=.. down_D=..
 // with each value 0 or 1: the plot state's flags that the toolbar switches stand for, then
-// whether each switch's button is down (T, L, F, W, F+W and "Dynamic change"). An
+// whether each switch's button is down (T, L, F, W, F+W and "Dynamic change"); built with
+// the address sanitizer, then heap_kib=N, the heap in use in KiB. An
 // answer follows every event handled before the request was read. Without the variable
 // nothing is set up. The soak (tests/soak) compares these with the announced switch states.
 #pragma once

@@ -11,7 +11,8 @@ answers on standard output:
                   by a list only once it has found every control in it (until then the
                   list before stays in use), then "."
   states I J ...  for the controls of the list in use with these indices:
-                    S <index> <checked>   ("S <index> -" for one that has gone), then "."
+                    S <index> <checked>   ("S <index> -" for one that has gone, is not
+                                          showing or did not answer), then "."
   act I K         runs action K of control I of the list in use: "ok" or "gone"
 Nothing else is written on standard output. Needs python3-pyatspi and a running
 accessibility bus (at-spi-bus-launcher), as the window tests in tests/ui do.
@@ -99,7 +100,13 @@ def main():
             for w in words[1:]:
                 i = int(w)
                 try:
-                    checked = int(listed[i].getState().contains(pyatspi.STATE_CHECKED))
+                    states = listed[i].getState()
+                    # A program that does not answer in time gives a set of DEFUNCT alone:
+                    # no announcement at all, read again after the next action.
+                    if (states.contains(pyatspi.STATE_DEFUNCT)
+                            or not states.contains(pyatspi.STATE_SHOWING)):
+                        raise LookupError("no state read")
+                    checked = int(states.contains(pyatspi.STATE_CHECKED))
                     sys.stdout.write("S %d %d\n" % (i, checked))
                 except Exception:
                     sys.stdout.write("S %d -\n" % i)

@@ -25,7 +25,7 @@
 // presses twice quickly, types into the formula box and the fields (garbage included),
 // pastes into them (Ctrl+V, Shift+Insert, a middle click) with the clipboard and the
 // primary selection empty, holding text, holding only non-text data, or left by an owner
-// that has gone, edits them by Ctrl+A/Z/Y/X/C, right-clicks every control (then Escape),
+// that has gone, edits them by Ctrl+A/Z/Shift+Z/Y/X/C, right-clicks every control (then Escape),
 // works the menu bar by keyboard (F10, Alt+H, Escape), runs the accessible actions of
 // every control (Quit excepted), opens About a second time while it is open, toggles the
 // toolbar, fits z, resizes the window and hides it in the middle of a drag. Every action
@@ -179,7 +179,7 @@ enum class Kind {
     CloseDialog, // close every other top-level window of the program
     MenuAbout,   // x y: open the Help menu there, then its item by the keyboard
     Paste,       // way clip x y text: click there, set both selections, paste
-    EditKey,     // letter x y: click there, then Ctrl+letter
+    EditKey,     // letter x y: click there, then Ctrl+letter (Z: Ctrl+Shift+Z)
     Context,     // x y: right click there, then Escape
     MenuKeys,    // keys: the menu bar by keyboard ("F10,Down,Escape")
     Accessible,  // role name k: accessible action k of the control of that role and name
@@ -1027,7 +1027,8 @@ public:
                 a.Text += "\n" + FormulaText(); // a line break comes in by pasting
             a.Label = c.Name;
         } else if (pick < 81) { // an editing chord in a text box
-            static const char *letters[] = {"a", "z", "y", "x", "c"};
+            // Z is Ctrl+Shift+Z, the toolkit's redo here (Ctrl+Y is that of other systems).
+            static const char *letters[] = {"a", "z", "y", "Z", "x", "c"};
             const Control &c = Uniform(0, 1) ? l.Controls[l.Formula] : Field(l);
             a.K = Kind::EditKey;
             a.Sym = letters[Uniform(0, std::size(letters) - 1)];
@@ -1245,7 +1246,10 @@ void Perform(XSide &x, Agent &agent, const Layout &l, ::Window main, const Actio
         in.MoveTo(a.X, a.Y);
         in.Press(1);
         in.Release(1);
-        in.Chord(XK_Control_L, XStringToKeysym(a.Sym.c_str()));
+        if (a.Sym == "Z")
+            in.Chord(XK_Control_L, XK_Shift_L, XK_z);
+        else
+            in.Chord(XK_Control_L, XStringToKeysym(a.Sym.c_str()));
         break;
     case Kind::Context:
         in.MoveTo(a.X, a.Y);
@@ -1428,7 +1432,7 @@ std::string SwitchesOutOfStep(Agent &agent, const Layout &l, int stateFd) {
                 ", the program's state has it " + (s.Down(flags) ? "down" : "up"));
         const auto it = announced->find(l.Button(s.Name).Index);
         if (it == announced->end())
-            continue; // gone from the tree meanwhile: read again with the next layout
+            continue; // gone, hidden or no answer: read again after the next action
         if (it->second != s.Down(flags))
             add(std::string("switch \"") + s.Name + "\" announced " + (it->second ? "down" : "up") +
                 ", the program's state has it " + (s.Down(flags) ? "down" : "up"));
@@ -1657,20 +1661,24 @@ int main(int argc, char **argv) {
         }
         if (elapsed() - lastRss >= 0.5) {
             lastRss = elapsed();
-            const double mb = prog.RssMb();
+            // Under a sanitizer the resident set follows the sanitizer's allocator, which
+            // keeps what it once mapped: the program reports the heap it holds instead.
+            const auto held = ProgramFlags(stateFd, agent.WhileWaiting);
+            const auto heap = held.find("heap_kib");
+            const double mb = heap != held.end() ? heap->second / 1024.0 : prog.RssMb();
             if (mb > 0)
                 rss.emplace_back(lastRss, mb);
             if (rss.size() % 20 == 1)
-                log << "# resident set " << mb << " MiB at " << static_cast<long>(lastRss)
-                    << " s\n";
+                log << "# " << (heap != held.end() ? "heap" : "resident set") << ' ' << mb
+                    << " MiB at " << static_cast<long>(lastRss) << " s\n";
         }
     }
 
-    // Memory: after the first quarter of the run (warm-up), the rest is cut in three. The
-    // resident set keeps growing when the peak of the last third exceeds the first's by
-    // the limit and it still grows inside the last third (its last quarter above its
-    // first by a quarter of the limit). A step, such as the first frames of a 1023 x 1023
-    // grid, raises the peaks once and then stays; a leak goes on to the end.
+    // Memory (the resident set, or the heap held under a sanitizer): after the first
+    // quarter of the run (warm-up), the rest is cut in three. It keeps growing when the peak of the
+    // last third exceeds the first's by the limit and it still grows inside the last third (its
+    // last quarter above its first by a quarter of the limit). A step, such as the first frames of
+    // a 1023 x 1023 grid, raises the peaks once and then stays; a leak goes on to the end.
     if (finding.empty() && rss.size() >= 12) {
         const double t0s = rss.back().first / 4, span = (rss.back().first - t0s) / 3;
         double peak[3] = {0, 0, 0};
@@ -1691,11 +1699,11 @@ int main(int argc, char **argv) {
             rise = (tail - head) / static_cast<double>(q);
         }
         const double limit = opt.RssGrowthMb;
-        std::printf("morlaine-soak: resident set peaks after warm-up %.1f, %.1f, %.1f MiB; "
+        std::printf("morlaine-soak: memory peaks after warm-up %.1f, %.1f, %.1f MiB; "
                     "%+.1f MiB across the last third\n",
                     peak[0], peak[1], peak[2], rise);
         if (peak[2] > peak[0] + limit && rise > limit / 4)
-            fail("memory keeps growing: resident set peaks " + std::to_string(int(peak[0])) + ", " +
+            fail("memory keeps growing: peaks " + std::to_string(int(peak[0])) + ", " +
                  std::to_string(int(peak[1])) + ", " + std::to_string(int(peak[2])) +
                  " MiB in the three parts after warm-up, still rising at the end");
     }

@@ -106,13 +106,19 @@ public:
         XFlush(display_);
         return true;
     }
-    // A key pressed while a modifier key (Control_L, Shift_L, Alt_L) is held.
-    void Chord(KeySym modifier, KeySym sym) {
+    // A key pressed while a modifier key (Control_L, Shift_L, Alt_L) is held, or two.
+    void Chord(KeySym modifier, KeySym sym) { Chord(modifier, NoSymbol, sym); }
+    void Chord(KeySym modifier, KeySym second, KeySym sym) {
         const KeyCode m = XKeysymToKeycode(display_, modifier);
+        const KeyCode m2 = second == NoSymbol ? 0 : XKeysymToKeycode(display_, second);
         const KeyCode k = XKeysymToKeycode(display_, sym);
         XTestFakeKeyEvent(display_, m, True, CurrentTime);
+        if (m2 != 0)
+            XTestFakeKeyEvent(display_, m2, True, CurrentTime);
         XTestFakeKeyEvent(display_, k, True, CurrentTime);
         XTestFakeKeyEvent(display_, k, False, CurrentTime);
+        if (m2 != 0)
+            XTestFakeKeyEvent(display_, m2, False, CurrentTime);
         XTestFakeKeyEvent(display_, m, False, CurrentTime);
         XFlush(display_);
     }

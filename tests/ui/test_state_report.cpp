@@ -29,7 +29,8 @@ protected:
         close(ends_[0]);
         close(ends_[1]);
     }
-    // Asks, and lets the window answer; the line without its end, or "" after 10 s.
+    // Asks, and lets the window answer; the line without its end and without the heap
+    // figure, or "" after 10 s.
     std::string Ask() {
         EXPECT_EQ(write(ends_[0], "?\n", 2), 2);
         std::string line;
@@ -42,7 +43,9 @@ protected:
             if (got > 0)
                 line.append(chunk, static_cast<size_t>(got));
         }
-        return line.substr(0, line.find('\n'));
+        line = line.substr(0, line.find('\n'));
+        // The heap in use, reported by sanitizer builds only, changes from answer to answer.
+        return line.substr(0, line.find(" heap_kib="));
     }
     std::string Expected() {
         const PlotState &p = Plot();
