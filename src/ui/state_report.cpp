@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,7 +22,9 @@
 #endif
 #endif
 #ifdef MORLAINE_HEAP_COUNTED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count of the bytes allocated and not yet freed (its public
+// interface; GCC ships the runtime without the header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace morlaine {
