@@ -34,7 +34,8 @@ void TNormalGeometry::ShowMaximized(const QRect &normal) {
     if (const QScreen *screen = window_.screen();
         screen != nullptr && !platform::WindowManagerRunning()) {
         fillingScreen_ = true;
-        window_.setGeometry(screen->availableGeometry());
+        pendingFill_ = screen->availableGeometry();
+        window_.setGeometry(pendingFill_);
         fillingScreen_ = false;
     }
 }
@@ -47,13 +48,22 @@ bool TNormalGeometry::eventFilter(QObject *watched, QEvent *event) {
         // Leaving the maximised state goes back to the normal geometry, also where no
         // window manager keeps one.
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if (window_.windowState() & Qt::WindowMaximized)
+            pendingFill_ = QRect(); // what the fill reports now comes in the maximised state
         if ((change->oldState() & Qt::WindowMaximized) && IsNormalState(window_.windowState()))
             window_.setGeometry(normal_);
         break;
     }
     case QEvent::Move:
     case QEvent::Resize:
-        // Only the user's moves and resizes of the normal window count.
+        // Only the user's moves and resizes of the normal window count: not the report of
+        // the window's own fill, which may come while the window is in the normal state,
+        // its move first (the stored size at the screen's corner).
+        if (pendingFill_.isValid()) {
+            if (window_.geometry() == pendingFill_)
+                pendingFill_ = QRect();
+            break;
+        }
         if (window_.isVisible() && IsNormalState(window_.windowState()))
             normal_ = window_.geometry();
         break;

@@ -34,6 +34,9 @@ private:
     QWidget &window_;
     QRect normal_;
     bool fillingScreen_ = false; // the window's own move to fill the screen is not the user's
+    // The screen-filling geometry asked of the window system and not yet reported back: the
+    // report comes later, as a move and then a resize, which are not the user's either.
+    QRect pendingFill_;
 };
 
 } // namespace morlaine
