@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -47,27 +46,24 @@ void ReportStateOnRequest(TMainForm &form) {
             const TSpeedButton *button = form.Button(name);
             return button != nullptr && button->Down() ? 1 : 0;
         };
+        // Built with the address sanitizer, whose allocator keeps the memory it maps, the
+        // heap in use says what the program holds.
+        char heap[32] = "";
+#ifdef MORLAINE_HEAP_COUNTED
+        std::snprintf(heap, sizeof heap, " heap_kib=%lu",
+                      static_cast<unsigned long>(__sanitizer_get_current_allocated_bytes() / 1024));
+#endif
         char line[192];
         const int n = std::snprintf(
             line, sizeof line,
             "bands=%d lighting=%d faces=%d wires=%d dynamic=%d down_T=%d down_L=%d down_F=%d "
-            "down_W=%d down_FW=%d down_D=%d\n",
+            "down_W=%d down_FW=%d down_D=%d%s\n",
             plot.ColourBands, plot.Lighting, plot.ShowFaces, plot.ShowWires, plot.DynamicChange,
             down("TexButton"), down("LightButton"), down("FaceButton"), down("WireButton"),
-            down("FaceWireButton"), down("DynaChg"));
-        if (n <= 0)
+            down("FaceWireButton"), down("DynaChg"), heap);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof line)
             return;
-        size_t length = static_cast<size_t>(n);
-#ifdef MORLAINE_HEAP_COUNTED
-        // The sanitizer's allocator keeps the memory it maps: the heap in use says what
-        // the program holds.
-        const int extra = std::snprintf(
-            line + length - 1, sizeof line - (length - 1), " heap_kib=%lu\n",
-            static_cast<unsigned long>(__sanitizer_get_current_allocated_bytes() / 1024));
-        if (extra > 0)
-            length = std::min(sizeof line - 1, length - 1 + static_cast<size_t>(extra));
-#endif
-        if (write(fd, line, length) < 0)
+        if (write(fd, line, static_cast<size_t>(n)) < 0)
             notifier->setEnabled(false);
     });
 }
