@@ -9,8 +9,10 @@
 //   reference  the reference renderer of the tests through immediate mode, computing every
 //              vertex as it sends it;
 //   arrays     computing the frame's arrays alone (the part of the frame done on all cores);
-//   resample   one sampling of the grid (the move of a dragged field with "Dynamic change");
-//   move       resample plus frame, as one field-drag move draws;
+//   resample   one sampling of the grid after a step of the parameter u (the move of a
+//              dragged field with "Dynamic change");
+//   move       resample plus frame, as one move of a drag of u draws;
+//   rangemove  the same for a drag of the x range's end, which moves every grid point;
 //   swap       the buffer swap after a frame (glXSwapBuffers then glFinish).
 // All of it twice, on two drivers, each in a process of its own: Mesa's software rasteriser
 // (llvmpipe) and Mesa's no-op driver (GALLIUM_NOOP=1), which runs the whole OpenGL front end
@@ -22,6 +24,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
+#include "fields/field_table.h"
 #include "plot/plot_state.h"
 #include "render/array_path.h"
 #include "render/gl_sink.h"
@@ -194,7 +197,7 @@ struct Figure {
 };
 
 struct Result {
-    Figure frame, immediate, reference, arrays, resample, move, swap;
+    Figure frame, immediate, reference, arrays, resample, move, rangemove, swap;
 };
 
 Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
@@ -219,6 +222,8 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
         f.cpu.push_back(CpuNow() - c0);
         f.v.push_back(Now() - t);
     };
+    const FieldRow &u = *FindField("UEdit");
+    const FieldRow &xmax = *FindField("XmaxEdit");
     SetupGLDraw(plot); // warm up
     glFinish();
     for (int round = 0; round < rounds; ++round) {
@@ -240,13 +245,28 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
             glXSwapBuffers(gl.display, gl.window);
             glFinish();
         });
-        time(r.resample, [&] { SampleSurface(plot); });
+        // Each move is a new value, as a drag's are.
+        time(r.resample, [&] {
+            ScrubField(u, plot, StartU + 0.001 * (2 * round + 1));
+            SampleSurface(plot);
+        });
         time(r.move, [&] {
+            ScrubField(u, plot, StartU + 0.001 * (2 * round + 2));
+            SampleSurface(plot);
+            SetupGLDraw(plot);
+            glFinish();
+        });
+        time(r.rangemove, [&] {
+            ScrubField(xmax, plot, 10 + 0.001 * (round + 1));
             SampleSurface(plot);
             SetupGLDraw(plot);
             glFinish();
         });
     }
+    // The next configuration starts from the same surface.
+    StoreFieldValue(u, plot, StartU);
+    StoreFieldValue(xmax, plot, 10);
+    SampleSurface(plot);
     return r;
 }
 
@@ -301,8 +321,9 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 ViewWidth, ViewHeight, rounds,
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
     PrintMemory("at start");
-    std::printf("%-20s %15s %15s %15s %13s %13s %15s %13s  (ms, median/lowest)\n", "config",
-                "frame", "immediate", "reference", "arrays", "resample", "move", "swap");
+    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n", "config",
+                "frame", "immediate", "reference", "arrays", "resample", "move", "rangemove",
+                "swap");
     std::vector<std::pair<Config, Result>> results;
     for (int segs : {1023, 101}) {
         if (onlySegs != 0 && onlySegs != segs)
@@ -313,11 +334,11 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 const Result r = Measure(*plot, c, rounds, gl);
                 std::printf("%-20s", c.Name().c_str());
                 for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
-                                        &r.resample, &r.move, &r.swap})
+                                        &r.resample, &r.move, &r.rangemove, &r.swap})
                     std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
                 std::printf("\n%-20s", "  cpu (median)");
                 for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
-                                        &r.resample, &r.move, &r.swap})
+                                        &r.resample, &r.move, &r.rangemove, &r.swap})
                     std::printf(" %15.2f", f->CpuMed());
                 std::printf("\n");
                 std::fflush(stdout);
@@ -332,6 +353,9 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     for (const auto &[c, r] : results)
         std::printf("ratio %sscrub_move_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.move.Med() / r.immediate.Med());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %sscrub_range_move_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
+                    r.rangemove.Med() / r.immediate.Med());
     for (const auto &[c, r] : results)
         std::printf("ratio %sreference_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.reference.Med() / r.immediate.Med());

@@ -2,8 +2,11 @@
 // the point-by-point sampler it replaces, the same surface as plain C++ (scalar libm, one
 // thread) and muparser in bulk mode (one thread, and all threads), for five formulas and
 // two grid sizes. Every method computes the grid's x, y, r, theta, stores single-precision
-// heights and keeps the running statistics. Times are wall-clock. After the timings the
-// program prints "ratio NAME VALUE" lines: the fast sampler's time over the other's.
+// heights and keeps the running statistics: the fast sampler on a grid whose coordinates
+// change at every run, so that it cannot keep r and theta from the run before. Beside it,
+// "kept" is the fast sampler as a dragged parameter runs it (u changes, the grid does not).
+// Times are wall-clock. After the timings the program prints "ratio NAME VALUE" lines: the
+// fast sampler's time over the other's.
 #include "cpu/workers.h"
 #include "engine/eval.h"
 #include "plot/plot_state.h"
@@ -121,9 +124,24 @@ std::unique_ptr<PlotState> EnginePlot(const char *formula, int segs) {
     return plot;
 }
 
+// The x range's end takes turns between two neighbouring values: every run a new grid.
 template <class F> void RunFast(benchmark::State &state, int segs) {
     auto plot = EnginePlot(F::Text, segs);
+    const double ends[2] = {Hi, std::nextafter(Hi, 2 * Hi)};
+    int turn = 0;
     for (auto _ : state) {
+        plot->Xmax = ends[turn ^= 1];
+        benchmark::DoNotOptimize(SampleSurface(*plot));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same grid at every run, with u stepped as a drag of its field steps it.
+template <class F> void RunKept(benchmark::State &state, int segs) {
+    auto plot = EnginePlot(F::Text, segs);
+    int step = 0;
+    for (auto _ : state) {
+        SetVariable(SlotU, StartU + 0.001 * ++step);
         benchmark::DoNotOptimize(SampleSurface(*plot));
         benchmark::ClobberMemory();
     }
@@ -239,6 +257,8 @@ template <class F> void Register(int segs) {
     const double minTime = segs > 200 ? 0.3 : 0.1;
     benchmark::RegisterBenchmark(Key("fast", F::Name, segs).c_str(), RunFast<F>, segs)
         ->MinTime(minTime);
+    benchmark::RegisterBenchmark(Key("kept", F::Name, segs).c_str(), RunKept<F>, segs)
+        ->MinTime(minTime);
     benchmark::RegisterBenchmark(Key("sequential", F::Name, segs).c_str(), RunSequential<F>, segs)
         ->MinTime(minTime);
     benchmark::RegisterBenchmark(Key("native", F::Name, segs).c_str(), RunNative<F>, segs)
@@ -302,6 +322,11 @@ int main(int argc, char **argv) {
                     std::printf("ratio %s_%d_vs_%s %.3f\n", name, segs + 1, other,
                                 fast->second / it->second);
                 }
+            }
+            if (const auto kept = reporter.times.find(Key("kept", name, segs));
+                kept != reporter.times.end()) {
+                std::printf("ratio %s_%d_kept_vs_fast %.3f\n", name, segs + 1,
+                            kept->second / fast->second);
             }
             // The point-by-point sampler that the fast one replaces, for the record.
             const auto seq = reporter.times.find(Key("sequential", name, segs));

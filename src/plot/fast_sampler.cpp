@@ -3,6 +3,11 @@
 // lane and summed in sampling order, so that every height and statistic is bit for bit what
 // the point-by-point reference (plot/sampler.cpp) gives. Allocates nothing after its first
 // call.
+//
+// r and theta depend on the grid point alone. They are kept from one sampling to the next
+// while the grid's coordinates and the maths that computed them stay the same, so that a
+// dragged parameter, or a new formula, resamples without computing them again; anything
+// else that changes computes them afresh, with the very values a fresh computation gives.
 #include "plot/sampler.h"
 
 #include "plot/plot_state.h"
@@ -13,7 +18,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -32,11 +39,35 @@ inline constexpr int32_t ChunkPoints = 8192;
 // none) or, failing them, its value in the table.
 enum class Source : uint8_t { Table, X, Y, R, Theta };
 
+// What r and theta of every grid point follow from: the grid's coordinates (by their bits,
+// so that a zero's sign or a NaN counts), the instruction set of the arc tangent and the
+// rounding mode.
+struct PolarKey {
+    uint64_t Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
+    int32_t Xsegs = -1, Ysegs = -1;
+    int32_t Isa = -1, Rounding = -1;
+
+    bool operator==(const PolarKey &) const = default;
+};
+
+// r and theta of the grid's points as the samplings since the key last changed computed
+// them: point j of column i at i * Rows + j. Reserved whole once; only the pages a grid
+// reaches are ever touched.
+struct PolarGrid {
+    PolarKey Key;
+    bool HaveR = false, HaveTheta = false;
+    std::unique_ptr<double[]> R = std::make_unique_for_overwrite<double[]>(GridSize * GridSize);
+    std::unique_ptr<double[]> Theta = std::make_unique_for_overwrite<double[]>(GridSize * GridSize);
+};
+
 struct Job {
     BatchPlan Plan;
     Source Sources[VariableCapacity];
     double TableValues[VariableCapacity];
     bool NeedR = false, NeedTheta = false;
+    // Whether the polar grid already holds r and theta for this grid, or is to be filled.
+    bool KeptR = false, KeptTheta = false;
+    PolarGrid Polar;
     double Xmin = 0, Xmax = 0;
     int32_t Xsegs = 0, Rows = 0;
     double Y[GridSize];
@@ -71,8 +102,6 @@ struct Extremes {
 struct Scratch {
     BatchWorkspace Work;
     alignas(64) double X[BatchBlockSize];
-    alignas(64) double R[BatchBlockSize];
-    alignas(64) double Theta[BatchBlockSize];
     alignas(64) double Values[BatchBlockSize];
     int8_t Status[BatchBlockSize];
     BatchVariables Variables;
@@ -96,14 +125,17 @@ MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &
         for (int32_t j0 = 0; j0 < rows; j0 += BatchBlockSize) {
             const int n = std::min<int32_t>(BatchBlockSize, rows - j0);
             const double *y = job.Y + j0;
-            if (job.NeedR) {
+            const uint64_t firstPoint = static_cast<uint64_t>(i) * rows + j0;
+            double *r = job.Polar.R.get() + firstPoint;
+            double *theta = job.Polar.Theta.get() + firstPoint;
+            if (job.NeedR && !job.KeptR) {
                 for (int t = 0; t < n; ++t) {
-                    s.R[t] = PointRadius(x, y[t]);
+                    r[t] = PointRadius(x, y[t]);
                 }
             }
-            if (job.NeedTheta) {
+            if (job.NeedTheta && !job.KeptTheta) {
                 std::fill_n(s.X, n, x);
-                mathk::Atan2Block(s.X, y, s.Theta, static_cast<std::size_t>(n));
+                mathk::Atan2Block(s.X, y, theta, static_cast<std::size_t>(n));
             }
             for (int slot = 0; slot < VariableCapacity; ++slot) {
                 switch (job.Sources[slot]) {
@@ -116,14 +148,13 @@ MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &
                     vars.Arrays[slot] = y;
                     break;
                 case Source::R:
-                    vars.Arrays[slot] = s.R;
+                    vars.Arrays[slot] = r;
                     break;
                 case Source::Theta:
-                    vars.Arrays[slot] = s.Theta;
+                    vars.Arrays[slot] = theta;
                     break;
                 }
             }
-            const uint64_t firstPoint = static_cast<uint64_t>(i) * rows + j0;
             RunBatch(job.Plan, vars, n, firstPoint, job.RandomStart, s.Work, s.Values, s.Status);
 
             // The statistics. The extremes are taken lane by lane (only zeros of opposite
@@ -254,6 +285,22 @@ SampleResult SampleSurface(PlotState &plot) {
     job.RandomStart = Engine.RandomState;
     job.Plot = &plot;
 
+    const PolarKey key{std::bit_cast<uint64_t>(plot.Xmin),
+                       std::bit_cast<uint64_t>(plot.Xmax),
+                       std::bit_cast<uint64_t>(plot.Ymin),
+                       std::bit_cast<uint64_t>(plot.Ymax),
+                       xsegs,
+                       ysegs,
+                       static_cast<int32_t>(mathk::CurrentIsa()),
+                       std::fegetround()};
+    PolarGrid &polar = job.Polar;
+    if (!(polar.Key == key)) {
+        polar.Key = key;
+        polar.HaveR = polar.HaveTheta = false;
+    }
+    job.KeptR = polar.HaveR;
+    job.KeptTheta = polar.HaveTheta;
+
     // Chunks of whole columns, of about ChunkPoints points but at least eight per thread,
     // so that the threads finish close together.
     const int32_t columns = xsegs + 1;
@@ -286,6 +333,8 @@ SampleResult SampleSurface(PlotState &plot) {
     for (; summed < job.ChunkCount; ++summed) {
         sum = SumChunk(job, summed, sum);
     }
+    polar.HaveR = polar.HaveR || job.NeedR;
+    polar.HaveTheta = polar.HaveTheta || job.NeedTheta;
 
     // Every thread's extremes; ties between equal values are settled below.
     double max = -1e30, min = 1e30;

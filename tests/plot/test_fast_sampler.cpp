@@ -337,6 +337,56 @@ TEST_F(FastSampler, EveryInstructionSetAndThreadCountAgrees) {
     }
 }
 
+// r and theta are kept from one sampling to the next while the grid stays the same: after
+// each change below, one that keeps them and one that must not, the sampler still gives
+// what the point-by-point run computes afresh.
+TEST_F(FastSampler, ResamplingAfterEachChangeMatches) {
+    // Each grid below differs from the one before it in one number alone.
+    const Grid grid = Shapes[0];
+    const Grid g1{-9.5, 10, -10, 10, 100, 100};
+    const Grid g2{-9.5, 10.5, -10, 10, 100, 100};
+    const Grid g3{-9.5, 10.5, -9.5, 10, 100, 100};
+    const Grid g4{-9.5, 10.5, -9.5, 10.5, 100, 100};
+    const Grid g5{-9.5, 10.5, -9.5, 10.5, 101, 100};
+    const Grid g6{-9.5, 10.5, -9.5, 10.5, 101, 99};
+    const char *const standard = "cos(u*theta+v*sqrt(r)+w)";
+    const mathk::Isa best = mathk::BestIsa();
+    struct Step {
+        const char *What;
+        const char *Formula;
+        Grid G;
+        double U;
+        mathk::Isa Isa;
+    };
+    const Step steps[] = {
+        {"neither r nor theta read", "x+y", grid, StartU, best},
+        {"r read first", "r", grid, StartU, best},
+        {"theta read, r kept", "theta+r", grid, StartU, best},
+        {"both kept", standard, grid, StartU, best},
+        {"a dragged parameter", standard, grid, 5.25, best},
+        {"another x start", standard, g1, 5.25, best},
+        {"another x end", standard, g2, 5.25, best},
+        {"another y start", standard, g3, 5.25, best},
+        {"another y end", standard, g4, 5.25, best},
+        {"more columns", standard, g5, 5.25, best},
+        {"fewer rows", standard, g6, 5.25, best},
+        {"the grid back, theta read first", "theta", grid, 5.25, best},
+        {"r read, theta kept", "theta*r", grid, 5.25, best},
+        {"the portable maths", "theta-r", grid, 5.25, mathk::Isa::Portable},
+        {"the best maths again", "theta-r", grid, 5.25, best},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.What);
+        ASSERT_TRUE(mathk::UseIsa(step.Isa));
+        SetVariable(SlotU, step.U);
+        ASSERT_TRUE(Compile(step.Formula));
+        Compare(step.Formula, step.G);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
 // The block evaluator alone, on points that no grid produces: NaN, infinities, signed
 // zeros, tiny and huge values in every variable, blocks of every length.
 TEST_F(FastSampler, BlocksMatchPointByPointOnExtremeValues) {
