@@ -25,8 +25,10 @@ struct SampleResult {
 // extremes but not the average; a not-a-number sample is stored and enters neither.
 // With no counted sample HeightAvg is not a number. Requires Xsegs, Ysegs <= MaxSegs.
 // Like the engine it drives, it serves one caller at a time (the user-interface thread);
-// it allocates nothing after its first call, which makes the threads' scratch once. Its
-// threads are the shared workers (cpu/workers.h; LimitWorkers caps them).
+// it allocates nothing after its first call, which makes the threads' scratch once, and
+// keeps the grid points' r and theta for the next call while the grid's coordinates stay
+// the same (16 MiB at the largest grid). Its threads are the shared workers
+// (cpu/workers.h; LimitWorkers caps them).
 SampleResult SampleSurface(PlotState &plot);
 
 // The same, one point after the other through EvaluateFormula: the reference.
