@@ -54,10 +54,11 @@ struct PolarKey {
 // them: point j of column i at i * Rows + j. Reserved whole once; only the pages a grid
 // reaches are ever touched.
 struct PolarGrid {
+    static constexpr std::size_t Points = std::size_t{GridSize} * GridSize;
     PolarKey Key;
     bool HaveR = false, HaveTheta = false;
-    std::unique_ptr<double[]> R = std::make_unique_for_overwrite<double[]>(GridSize * GridSize);
-    std::unique_ptr<double[]> Theta = std::make_unique_for_overwrite<double[]>(GridSize * GridSize);
+    std::unique_ptr<double[]> R = std::make_unique_for_overwrite<double[]>(Points);
+    std::unique_ptr<double[]> Theta = std::make_unique_for_overwrite<double[]>(Points);
 };
 
 struct Job {
@@ -294,7 +295,7 @@ SampleResult SampleSurface(PlotState &plot) {
                        static_cast<int32_t>(mathk::CurrentIsa()),
                        std::fegetround()};
     PolarGrid &polar = job.Polar;
-    if (!(polar.Key == key)) {
+    if (polar.Key != key) {
         polar.Key = key;
         polar.HaveR = polar.HaveTheta = false;
     }
