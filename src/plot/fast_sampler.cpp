@@ -66,8 +66,6 @@ struct Job {
     Source Sources[VariableCapacity];
     double TableValues[VariableCapacity];
     bool NeedR = false, NeedTheta = false;
-    // Whether the polar grid already holds r and theta for this grid, or is to be filled.
-    bool KeptR = false, KeptTheta = false;
     PolarGrid Polar;
     double Xmin = 0, Xmax = 0;
     int32_t Xsegs = 0, Rows = 0;
@@ -129,12 +127,12 @@ MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &
             const uint64_t firstPoint = static_cast<uint64_t>(i) * rows + j0;
             double *r = job.Polar.R.get() + firstPoint;
             double *theta = job.Polar.Theta.get() + firstPoint;
-            if (job.NeedR && !job.KeptR) {
+            if (job.NeedR && !job.Polar.HaveR) {
                 for (int t = 0; t < n; ++t) {
                     r[t] = PointRadius(x, y[t]);
                 }
             }
-            if (job.NeedTheta && !job.KeptTheta) {
+            if (job.NeedTheta && !job.Polar.HaveTheta) {
                 std::fill_n(s.X, n, x);
                 mathk::Atan2Block(s.X, y, theta, static_cast<std::size_t>(n));
             }
@@ -299,8 +297,6 @@ SampleResult SampleSurface(PlotState &plot) {
         polar.Key = key;
         polar.HaveR = polar.HaveTheta = false;
     }
-    job.KeptR = polar.HaveR;
-    job.KeptTheta = polar.HaveTheta;
 
     // Chunks of whole columns, of about ChunkPoints points but at least eight per thread,
     // so that the threads finish close together.
@@ -334,6 +330,7 @@ SampleResult SampleSurface(PlotState &plot) {
     for (; summed < job.ChunkCount; ++summed) {
         sum = SumChunk(job, summed, sum);
     }
+    // Marked held only now: during the run the threads read them as they were.
     polar.HaveR = polar.HaveR || job.NeedR;
     polar.HaveTheta = polar.HaveTheta || job.NeedTheta;
 
