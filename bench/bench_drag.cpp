@@ -120,8 +120,7 @@ template <typename Move> void RunMoves(benchmark::State &state, Move move) {
 void BM_FieldDragMove(benchmark::State &state) {
     Rig rig(static_cast<int>(state.range(0)));
     QCursor::setPos(400, 300);
-    const QPoint at = rig.Field->mapFromGlobal(QCursor::pos());
-    rig.Drags.EditMouseDown(rig.Field, Qt::LeftButton, at.x(), at.y());
+    rig.Drags.EditMouseDown(rig.Field, Qt::LeftButton, {400, 300});
     RunMoves(state, [&] { rig.Drags.EditMouseMove(rig.Field); });
     rig.Drags.EditMouseUp(Qt::LeftButton);
 }
@@ -130,8 +129,7 @@ BENCHMARK(BM_FieldDragMove)->Arg(100)->Arg(MaxSegs)->Unit(benchmark::kMillisecon
 void BM_ViewDragMove(benchmark::State &state) {
     Rig rig(static_cast<int>(state.range(0)));
     QCursor::setPos(400, 300);
-    const QPoint at = rig.View->mapFromGlobal(QCursor::pos());
-    rig.Drags.SetupGLMouseDown(rig.View, Qt::LeftButton, at.x(), at.y());
+    rig.Drags.SetupGLMouseDown(rig.View, Qt::LeftButton, {400, 300});
     RunMoves(state, [&] { rig.Drags.SetupGLMouseMove(rig.View); });
     rig.Drags.SetupGLMouseUp(Qt::LeftButton);
 }

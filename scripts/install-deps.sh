@@ -15,7 +15,7 @@ packages=(
   clang-tidy
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   fonts-dejavu-core
-  libx11-dev
+  libx11-dev libxcb1-dev libxcb-randr0-dev
   desktop-file-utils appstream lintian dpkg-dev man-db binutils
   weston xwayland xdotool wmctrl
 )

@@ -53,30 +53,38 @@ public:
     enum class DragKind : uint8_t { None, View, Field };
 
     // Buttons other than left, right and middle are ignored by the down and up handlers.
-    // A button-down's x and y are the press's position in the pressed widget's pixels: the
-    // drag counts its travel from there, not from where the pointer is when the handler runs.
+    // A button-down's at is the press's own position in screen pixels (as the window system
+    // reported the press): the drag counts its travel from there, not from where the
+    // pointer is when the handler runs.
+    //
+    // A move's or a release's at, when given, is the position the window system reported
+    // for that event: a move or release handled late counts no motion that came after the
+    // release (TMouseWarp::GetDelta). Without it the pointer's present position is read.
 
-    // The view's mouse events. Travel comes from the tracker, never from a move's event.
-    // Left drag turns (5 pixels a degree), right drag moves the eye (10 pixels a unit), a
-    // middle drag only redraws. Every value is computed from the camera at button-down.
-    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button, int x, int y);
+    // The view's mouse events. Left drag turns (5 pixels a degree), right drag moves the
+    // eye (10 pixels a unit), a middle drag only redraws. Every value is computed from the
+    // camera at button-down.
+    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button, TMouseWarp::Point at);
     // buttonHeld: whether any button is held as the move arrives. A move with none held,
     // or one that finds the capture taken from the view, ends a tracked drag as the
     // button-up would (the release was lost: the window was hidden, or another window took
     // the pointer).
-    void SetupGLMouseMove(QWidget *view, bool buttonHeld = true);
-    // Ends the drag where its last move left it: no redraw.
-    void SetupGLMouseUp(Qt::MouseButton button);
+    void SetupGLMouseMove(QWidget *view, bool buttonHeld = true,
+                          const TMouseWarp::Point *at = nullptr);
+    // Ends the drag at the release's position: the view is redrawn only when that differs
+    // from where the last move left it.
+    void SetupGLMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at = nullptr);
 
     // The numeric fields' mouse events; sender is the field. Any of the three buttons
     // starts a drag from the value of the field's text (1.0 when the text is refused);
     // 1000 pixels up add the start value's magnitude (1 from a start of 0).
-    void EditMouseDown(QWidget *sender, Qt::MouseButton button, int x, int y);
+    void EditMouseDown(QWidget *sender, Qt::MouseButton button, TMouseWarp::Point at);
     // buttonHeld and a lost capture as for the view.
-    void EditMouseMove(QWidget *sender, bool buttonHeld = true);
-    // Ends the drag and resamples once. A release with no drag tracked (a drag already
-    // ended because its release was lost) does nothing.
-    void EditMouseUp(Qt::MouseButton button);
+    void EditMouseMove(QWidget *sender, bool buttonHeld = true,
+                       const TMouseWarp::Point *at = nullptr);
+    // Ends the drag at the release's position and resamples once. A release with no drag
+    // tracked (a drag already ended because its release was lost) does nothing.
+    void EditMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at = nullptr);
 
     // Ends a tracked drag as its button-up would: a field's drag resamples once more, the
     // view's does not redraw. Nothing when no drag is tracked. For a drag whose release
@@ -101,9 +109,15 @@ private:
         int32_t Dy = 0;
     };
 
-    // Starts tracking a drag of the given kind on window, counted from the press at (x, y)
-    // in the window's pixels.
-    void BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, int x, int y);
+    // Starts tracking a drag of the given kind on window, counted from the press at at.
+    void BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, TMouseWarp::Point at);
+    // The travel at the event at (or at the pointer's present position); false when no
+    // drag is tracked, or when the travel is the one last handled (a stale move).
+    bool NewTravel(const TMouseWarp::Point *at, int32_t &dx, int32_t &dy);
+    // The camera from the travel, then the projection and a frame.
+    void TurnView(int32_t dx, int32_t dy);
+    // The dragged field's value and text from the vertical travel.
+    void ScrubTo(QWidget *field, const FieldRow &row, int32_t dy);
     // The field row of the drag tracked on window, or nullptr when window tracks none, or
     // tracks the view.
     const FieldRow *FieldDraggedBy(const QWidget *window) const;

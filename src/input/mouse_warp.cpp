@@ -4,13 +4,32 @@
 
 namespace morlaine {
 
+namespace {
+
+int32_t Distance(int32_t a, int32_t b) {
+    return a > b ? a - b : b - a;
+}
+
+// Whether a coordinate read back after a warp is nearer the warp's target than where the
+// pointer was found: the warp was carried out (a hand moving meanwhile shifts it a little,
+// never across half the screen).
+bool Reached(int32_t found, int32_t target, int32_t now) {
+    return Distance(now, target) < Distance(now, found);
+}
+
+} // namespace
+
 void TMouseWarp::Init() {
     Active = false;
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     ScreenWidth = screen.Width;
     ScreenHeight = screen.Height;
+    ScreenLeft = 0;
+    ScreenTop = 0;
+    ScreensSeen = platform::ScreensGeneration();
     OffsetX = 0;
     OffsetY = 0;
+    LastWarp = {};
 }
 
 void TMouseWarp::Start(QWidget *window) {
@@ -31,6 +50,8 @@ void TMouseWarp::Start(QWidget *window, Point from) {
     }
     CaptureWnd = window;
     StartPos = from;
+    TakeScreen(from);
+    LastWarp = {};
     Active = true;
     platform::CaptureMouse(CaptureWnd);
 }
@@ -42,36 +63,65 @@ void TMouseWarp::Stop() {
     Active = false;
     OffsetX = 0;
     OffsetY = 0;
+    LastWarp = {};
     platform::ReleaseMouseCapture();
 }
 
-namespace {
-
-// Whether a coordinate read back after a warp is nearer the warp's target than where the
-// pointer was found: the warp was carried out (a hand moving meanwhile shifts it a little,
-// never across half the screen).
-bool Reached(int32_t found, int32_t target, int32_t now) {
-    const auto distance = [](int32_t a, int32_t b) { return a > b ? a - b : b - a; };
-    return distance(now, target) < distance(now, found);
+void TMouseWarp::TakeScreen(Point p) {
+    const platform::ScreenRect screen = platform::ScreenAt(p.X, p.Y);
+    ScreenLeft = screen.Left;
+    ScreenTop = screen.Top;
+    ScreenWidth = screen.Width;
+    ScreenHeight = screen.Height;
+    ScreensSeen = platform::ScreensGeneration();
 }
 
-} // namespace
-
-void TMouseWarp::Wrap(int32_t &x, int32_t &y, int32_t toX, int32_t toY, int32_t &offset,
-                      int32_t jump) {
+void TMouseWarp::Wrap(Point &p, int32_t toX, int32_t toY, int32_t &offset, int32_t jump,
+                      bool &first) {
+    const Point from = p;
     platform::MovePointer(toX, toY);
     // Not every window system honours a warp (XWayland and remote desktops ignore those of
     // a visible pointer): the jump counts only when the pointer is really there. Otherwise
     // the drag goes on unwrapped, held at the screen edge.
-    int32_t nowX = x;
-    int32_t nowY = y;
-    const bool read = platform::PointerPosition(nowX, nowY);
-    if (!read || !(toX != x ? Reached(x, toX, nowX) : Reached(y, toY, nowY))) {
+    Point now = p;
+    const bool read = platform::PointerPosition(now.X, now.Y);
+    if (!read || !(toX != p.X ? Reached(p.X, toX, now.X) : Reached(p.Y, toY, now.Y))) {
         return;
     }
-    x = nowX;
-    y = nowY;
+    p = now;
     offset += jump;
+    if (first) {
+        LastWarp = {true, from, now, 0, 0};
+        first = false;
+    }
+    LastWarp.To = now;
+    (&offset == &OffsetX ? LastWarp.JumpX : LastWarp.JumpY) += jump;
+}
+
+void TMouseWarp::WrapAtEdges(Point &p) {
+    const int32_t w = ScreenWidth;
+    const int32_t h = ScreenHeight;
+    const int32_t left = ScreenLeft;
+    const int32_t top = ScreenTop;
+    const int32_t right = left + w - 1;
+    const int32_t bottom = top + h - 1;
+    bool first = true;
+    // In this order, each test on the coordinates the previous ones left: the pointer lands
+    // one pixel inside the opposite edge, so it is never found on an edge again by the next
+    // call. A pointer beyond an edge (on a monitor beside) jumps by the screen's size and
+    // its distance past the edge, so the travel stays whole.
+    if (p.X <= left) {
+        Wrap(p, right - 1, p.Y, OffsetX, -(w + (left - p.X)), first);
+    }
+    if (p.Y <= top) {
+        Wrap(p, p.X, bottom - 1, OffsetY, -(h + (top - p.Y)), first);
+    }
+    if (p.X >= right) {
+        Wrap(p, left + 1, p.Y, OffsetX, w + (p.X - right), first);
+    }
+    if (p.Y >= bottom) {
+        Wrap(p, p.X, top + 1, OffsetY, h + (p.Y - bottom), first);
+    }
 }
 
 bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
@@ -80,30 +130,55 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     if (!Active) {
         return false;
     }
-    int32_t x = 0;
-    int32_t y = 0;
-    if (!platform::PointerPosition(x, y)) {
+    Point p;
+    if (!platform::PointerPosition(p.X, p.Y)) {
         return false;
     }
-    const int32_t w = ScreenWidth;
-    const int32_t h = ScreenHeight;
-    // Equality only, in this order, each test on the coordinates the previous ones left:
-    // the pointer lands one pixel inside the opposite edge, so it is never found on an edge
-    // again by the next call.
-    if (x == 0) {
-        Wrap(x, y, w - 2, y, OffsetX, -w);
+    // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
+    // on the screen the pointer is on now.
+    if (platform::ScreensGeneration() != ScreensSeen) {
+        TakeScreen(p);
     }
-    if (y == 0) {
-        Wrap(x, y, x, h - 2, OffsetY, -h);
+    WrapAtEdges(p);
+    dx = OffsetX + p.X - StartPos.X;
+    dy = OffsetY + p.Y - StartPos.Y;
+    return true;
+}
+
+bool TMouseWarp::GetDelta(Point at, int32_t &dx, int32_t &dy) {
+    dx = 0;
+    dy = 0;
+    if (!Active) {
+        return false;
     }
-    if (x == w - 1) {
-        Wrap(x, y, 1, y, OffsetX, w);
+    Point now;
+    bool held = false;
+    if (!platform::PointerState(now.X, now.Y, held)) {
+        return false;
     }
-    if (y == h - 1) {
-        Wrap(x, y, x, 1, OffsetY, h);
+    // Whether the event was sent before the last warp: it lies nearer where the pointer was
+    // found than where it was moved. An event after the warp ends the question.
+    bool beforeWarp = false;
+    if (LastWarp.Valid) {
+        const int32_t fromDistance =
+            Distance(at.X, LastWarp.From.X) + Distance(at.Y, LastWarp.From.Y);
+        const int32_t toDistance = Distance(at.X, LastWarp.To.X) + Distance(at.Y, LastWarp.To.Y);
+        beforeWarp = fromDistance < toDistance;
+        LastWarp.Valid = beforeWarp;
     }
-    dx = OffsetX + x - StartPos.X;
-    dy = OffsetY + y - StartPos.Y;
+    if (held) {
+        if (platform::ScreensGeneration() != ScreensSeen) {
+            TakeScreen(now);
+        }
+        WrapAtEdges(now);
+        dx = OffsetX + now.X - StartPos.X;
+        dy = OffsetY + now.Y - StartPos.Y;
+        return true;
+    }
+    const int32_t offsetX = beforeWarp ? OffsetX - LastWarp.JumpX : OffsetX;
+    const int32_t offsetY = beforeWarp ? OffsetY - LastWarp.JumpY : OffsetY;
+    dx = offsetX + at.X - StartPos.X;
+    dy = offsetY + at.Y - StartPos.Y;
     return true;
 }
 

@@ -1,9 +1,11 @@
-// Pointer warp tracker (module MouseWarp): turns mouse drags into unbounded relative motion.
+// Pointer warp tracker: turns mouse drags into unbounded relative motion.
 //
 // While a drag is tracked the mouse is captured by the window given to Start, and GetDelta
-// reports the travel in pixels since the drag began. A pointer found on an edge of the
-// primary screen is moved one pixel inside the opposite edge and the jump is added to a
-// running offset, so the reported travel keeps growing past the screen border.
+// reports the travel in pixels since the drag began. Pixels are the screen's own, whatever
+// scale the toolkit draws at: the hand moves as far for the same travel on every screen. A
+// pointer found on an edge of the screen the drag runs on (or beyond it, on another
+// monitor) is moved one pixel inside the opposite edge and the jump is added to a running
+// offset, so the reported travel keeps growing past the screen's border.
 //
 // A plain value held by the main window: no virtual operations, no allocation. One drag is
 // tracked at a time; only the user-interface thread uses it.
@@ -26,10 +28,26 @@ struct TMouseWarp {
     bool Active = false;           // true between a successful Start and the next Stop
     int32_t OffsetX = 0;           // screen widths added by horizontal wraps in this drag
     int32_t OffsetY = 0;           // screen heights added by vertical wraps in this drag
-    int32_t ScreenWidth = 0;       // primary screen size, taken once by Init
-    int32_t ScreenHeight = 0;
+    int32_t ScreenWidth = 0;       // size of the screen the drag runs on: the primary
+    int32_t ScreenHeight = 0;      // screen's from Init, the drag's own from Start on
+    int32_t ScreenLeft = 0;        // its top-left corner on the desktop
+    int32_t ScreenTop = 0;
+    uint64_t ScreensSeen = 0; // the screens' generation the size was taken at
 
-    // Inactive, offsets 0, the screen size taken. StartPos and CaptureWnd are left alone.
+    // The last wrap: where the pointer was found and where it was moved, and the jumps
+    // added. Events the window system sent before the warp still carry positions near From;
+    // they count with the offsets the drag had then.
+    struct WarpRecord {
+        bool Valid = false;
+        Point From;
+        Point To;
+        int32_t JumpX = 0;
+        int32_t JumpY = 0;
+    };
+    WarpRecord LastWarp;
+
+    // Inactive, offsets 0, the primary screen's size taken. StartPos and CaptureWnd are left
+    // alone.
     void Init();
 
     // Begins a drag counted from the present pointer position and captures the mouse for
@@ -38,28 +56,40 @@ struct TMouseWarp {
     void Start(QWidget *window);
 
     // Begins a drag counted from from, in screen pixels as GetDelta reads the pointer, and
-    // captures the mouse for window; a drag in progress is stopped first. A button-down
-    // handler passes the press's own position: by the time the handler runs the pointer may
-    // already have moved on (the program may have been busy between the press and its
-    // handler, ending an entry in the control that lost the focus), and travel counted from
-    // there would come up short for the whole drag.
+    // captures the mouse for window; a drag in progress is stopped first. The drag wraps at
+    // the edges of the screen that holds from. A button-down handler passes the press's
+    // own position: by the time the handler runs the pointer may already have moved on (the
+    // program may have been busy between the press and its handler, ending an entry in the
+    // control that lost the focus), and travel counted from there would come up short for
+    // the whole drag.
     void Start(QWidget *window, Point from);
 
     // Ends the drag: inactive, offsets 0, capture released. Does nothing at all when idle.
     void Stop();
 
-    // Total travel since the drag began (dx right, dy down), with edge wraps applied.
-    // False, with dx = dy = 0, when no drag is tracked or the pointer cannot be read.
-    // Where the window system does not carry out the warp, the offset stays as it was and
-    // the travel is bounded by the screen edge; nothing piles up however long the pointer
-    // rests there.
+    // Total travel since the drag began (dx right, dy down), with edge wraps applied, at the
+    // pointer's present position. False, with dx = dy = 0, when no drag is tracked or the
+    // pointer cannot be read. Where the window system does not carry out the warp, the
+    // offset stays as it was and the travel is bounded by the screen edge; nothing piles up
+    // however long the pointer rests there.
     bool GetDelta(int32_t &dx, int32_t &dy);
 
+    // Total travel at a mouse event the window system reported at at (screen pixels). While
+    // a button is still held, the pointer's present position is the newest of the drag and
+    // counts, wraps included, as above. Once every button is up the pointer may have moved
+    // on past the release: the event's own position counts, with the offsets the drag had
+    // when the event was sent, and nothing is wrapped. A late or queued move never sees
+    // motion after the release.
+    bool GetDelta(Point at, int32_t &dx, int32_t &dy);
+
 private:
-    // Warps the pointer from (x, y) to (toX, toY) and reads it back; when it is there, takes
-    // its position and adds jump to offset.
-    static void Wrap(int32_t &x, int32_t &y, int32_t toX, int32_t toY, int32_t &offset,
-                     int32_t jump);
+    // Takes the size and place of the screen that holds p.
+    void TakeScreen(Point p);
+    // Wraps the present position p at the edges, as many as it lies on.
+    void WrapAtEdges(Point &p);
+    // Warps the pointer from p to (toX, toY) and reads it back; when it is there, takes its
+    // position and adds jump to offset.
+    void Wrap(Point &p, int32_t toX, int32_t toY, int32_t &offset, int32_t jump, bool &first);
 };
 
 } // namespace morlaine

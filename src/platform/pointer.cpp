@@ -5,8 +5,17 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+
+#include <X11/Xlib.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace morlaine::platform {
 
@@ -14,43 +23,264 @@ namespace {
 
 bool warpsRefused = false;
 
-QScreen *PrimaryScreen() {
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
-               ? QGuiApplication::primaryScreen()
-               : nullptr;
+QGuiApplication *GuiApp() {
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+}
+
+// The program's connection to the X server, or nullptr when it runs on another window
+// system (or has no application yet).
+struct X11 {
+    xcb_connection_t *Connection = nullptr;
+    xcb_window_t Root = XCB_NONE;
+};
+
+X11 X11Server() {
+    QGuiApplication *app = GuiApp();
+    auto *x11 =
+        app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr)
+        return {};
+    return {x11->connection(), static_cast<xcb_window_t>(DefaultRootWindow(x11->display()))};
+}
+
+int32_t Round(qreal v) {
+    return static_cast<int32_t>(std::floor(v + 0.5));
+}
+
+// ---- Monitors ---------------------------------------------------------------------------
+
+// Counts the changes of the toolkit's screens: it follows the window system's notices
+// (a monitor plugged in or out, a resolution changed) as they arrive, in order with the
+// pointer's events.
+class ScreenWatch {
+public:
+    uint64_t Generation() {
+        QGuiApplication *app = GuiApp();
+        if (app != nullptr && watched_ != app) {
+            watched_ = app;
+            ++generation_;
+            const auto bump = [this] { ++generation_; };
+            QObject::connect(app, &QGuiApplication::screenAdded, app, [this, bump](QScreen *s) {
+                bump();
+                Follow(s);
+            });
+            QObject::connect(app, &QGuiApplication::screenRemoved, app, bump);
+            QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, bump);
+            for (QScreen *screen : QGuiApplication::screens())
+                Follow(screen);
+        }
+        return generation_;
+    }
+
+private:
+    void Follow(QScreen *screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, GuiApp(), [this] { ++generation_; });
+    }
+
+    QPointer<QGuiApplication> watched_;
+    uint64_t generation_ = 0;
+};
+
+ScreenWatch screenWatch;
+
+struct Monitors {
+    std::vector<ScreenRect> Rects;
+    size_t Primary = 0;
+};
+
+// The X server's monitors (RandR 1.5); none when it has no such list.
+Monitors X11Monitors(const X11 &x11) {
+    Monitors result;
+    const xcb_query_extension_reply_t *randr =
+        xcb_get_extension_data(x11.Connection, &xcb_randr_id);
+    if (randr != nullptr && randr->present != 0) {
+        xcb_randr_get_monitors_reply_t *reply = xcb_randr_get_monitors_reply(
+            x11.Connection, xcb_randr_get_monitors(x11.Connection, x11.Root, 1), nullptr);
+        if (reply != nullptr) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+                 xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t &m = *it.data;
+                if (m.width == 0 || m.height == 0)
+                    continue;
+                if (m.primary != 0)
+                    result.Primary = result.Rects.size();
+                result.Rects.push_back({m.x, m.y, m.width, m.height});
+            }
+            std::free(reply);
+        }
+    }
+    if (result.Rects.empty()) {
+        // No monitor list: the whole root window, at its present size.
+        xcb_get_geometry_reply_t *root = xcb_get_geometry_reply(
+            x11.Connection, xcb_get_geometry(x11.Connection, x11.Root), nullptr);
+        if (root != nullptr) {
+            result.Rects.push_back({0, 0, root->width, root->height});
+            std::free(root);
+        }
+    }
+    return result;
+}
+
+// The toolkit's screens, where there is no X server to ask: the place is kept in pixels,
+// the size is scaled.
+Monitors ToolkitMonitors() {
+    Monitors result;
+    if (GuiApp() == nullptr)
+        return result;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        if (screen == primary)
+            result.Primary = result.Rects.size();
+        result.Rects.push_back(
+            {g.left(), g.top(), Round(g.width() * ratio), Round(g.height() * ratio)});
+    }
+    return result;
+}
+
+class EventRecorder;
+EventRecorder *Recorder();
+
+// The monitors, asked for again only when the screens have changed.
+const Monitors &CurrentMonitors() {
+    Recorder(); // from the first use of the screens on, mouse events are recorded
+    static Monitors cache;
+    static uint64_t taken = 0;
+    static bool any = false;
+    const uint64_t generation = screenWatch.Generation();
+    if (!any || taken != generation) {
+        const X11 x11 = X11Server();
+        cache = x11.Connection != nullptr ? X11Monitors(x11) : ToolkitMonitors();
+        taken = generation;
+        any = true;
+    }
+    return cache;
+}
+
+bool Holds(const ScreenRect &r, int32_t x, int32_t y) {
+    return x >= r.Left && x - r.Left < r.Width && y >= r.Top && y - r.Top < r.Height;
+}
+
+// ---- Positions --------------------------------------------------------------------------
+
+// The toolkit's screen that holds a position of its desktop, or the primary one.
+const QScreen *ToolkitScreenAt(const QPointF &global) {
+    if (GuiApp() == nullptr)
+        return nullptr;
+    if (const QScreen *screen = QGuiApplication::screenAt(global.toPoint()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// Records the position of every mouse event the program receives, before it is handled.
+class EventRecorder final : public QObject {
+public:
+    bool Any = false;
+    int32_t X = 0;
+    int32_t Y = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            Any =
+                ScreenPositionOf(static_cast<QMouseEvent *>(event)->globalPosition(), X, Y) || Any;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+EventRecorder *Recorder() {
+    static QPointer<EventRecorder> recorder;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (recorder == nullptr && app != nullptr) {
+        recorder = new EventRecorder;
+        recorder->setParent(app);
+        app->installEventFilter(recorder);
+    }
+    return recorder;
 }
 
 } // namespace
 
 ScreenSize PrimaryScreenSize() {
-    const QScreen *screen = PrimaryScreen();
-    if (screen == nullptr) {
+    const Monitors &monitors = CurrentMonitors();
+    if (monitors.Rects.empty())
         return {};
+    const ScreenRect &r = monitors.Rects[monitors.Primary];
+    return {r.Width, r.Height};
+}
+
+ScreenRect ScreenAt(int32_t x, int32_t y) {
+    const Monitors &monitors = CurrentMonitors();
+    for (const ScreenRect &r : monitors.Rects) {
+        if (Holds(r, x, y))
+            return r;
     }
-    const QRect area = screen->geometry();
-    return {area.width(), area.height()};
+    return monitors.Rects.empty() ? ScreenRect{} : monitors.Rects[monitors.Primary];
+}
+
+uint64_t ScreensGeneration() {
+    return screenWatch.Generation();
+}
+
+bool PointerState(int32_t &x, int32_t &y, bool &buttonHeld) {
+    const X11 x11 = X11Server();
+    if (x11.Connection != nullptr) {
+        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(
+            x11.Connection, xcb_query_pointer(x11.Connection, x11.Root), nullptr);
+        if (reply == nullptr)
+            return false;
+        x = reply->root_x;
+        y = reply->root_y;
+        constexpr uint16_t Buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
+                                     XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
+                                     XCB_KEY_BUT_MASK_BUTTON_5;
+        buttonHeld = (reply->mask & Buttons) != 0;
+        std::free(reply);
+        return true;
+    }
+    if (GuiApp() == nullptr || QGuiApplication::primaryScreen() == nullptr)
+        return false;
+    buttonHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
+    return ScreenPositionOf(QPointF(QCursor::pos()), x, y);
 }
 
 bool PointerPosition(int32_t &x, int32_t &y) {
-    const QScreen *screen = PrimaryScreen();
-    if (screen == nullptr) {
+    bool held = false;
+    return PointerState(x, y, held);
+}
+
+bool ScreenPositionOf(const QPointF &global, int32_t &x, int32_t &y) {
+    const QScreen *screen = ToolkitScreenAt(global);
+    if (screen == nullptr)
         return false;
-    }
-    const QPoint origin = screen->geometry().topLeft();
-    const QPoint p = QCursor::pos() - origin;
-    x = p.x();
-    y = p.y();
+    // The toolkit keeps each screen's top-left corner in pixels and scales from there.
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF p = (global - origin) * screen->devicePixelRatio() + origin;
+    x = Round(p.x());
+    y = Round(p.y());
     return true;
 }
 
 bool ScreenPositionOf(const QWidget *widget, int localX, int localY, int32_t &x, int32_t &y) {
-    const QScreen *screen = PrimaryScreen();
-    if (screen == nullptr || widget == nullptr) {
+    if (widget == nullptr)
         return false;
-    }
-    const QPoint p = widget->mapToGlobal(QPoint(localX, localY)) - screen->geometry().topLeft();
-    x = p.x();
-    y = p.y();
+    return ScreenPositionOf(widget->mapToGlobal(QPointF(localX, localY)), x, y);
+}
+
+bool EventPosition(int32_t &x, int32_t &y) {
+    const EventRecorder *recorder = Recorder();
+    if (recorder == nullptr || !recorder->Any)
+        return false;
+    x = recorder->X;
+    y = recorder->Y;
     return true;
 }
 
@@ -59,11 +289,27 @@ void InjectRefusedPointerWarps(bool refused) {
 }
 
 void MovePointer(int32_t x, int32_t y) {
-    const QScreen *screen = PrimaryScreen();
-    if (screen == nullptr || warpsRefused) {
+    if (warpsRefused)
+        return;
+    const X11 x11 = X11Server();
+    if (x11.Connection != nullptr) {
+        xcb_warp_pointer(x11.Connection, XCB_NONE, x11.Root, 0, 0, 0, 0, static_cast<int16_t>(x),
+                         static_cast<int16_t>(y));
+        xcb_flush(x11.Connection);
         return;
     }
-    QCursor::setPos(screen->geometry().topLeft() + QPoint(x, y));
+    if (GuiApp() == nullptr)
+        return;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const ScreenRect r{g.left(), g.top(), Round(g.width() * ratio), Round(g.height() * ratio)};
+        if (Holds(r, x, y)) {
+            const QPointF logical = QPointF(x - r.Left, y - r.Top) / ratio + QPointF(g.topLeft());
+            QCursor::setPos(screen, logical.toPoint());
+            return;
+        }
+    }
 }
 
 void CaptureMouse(QWidget *widget) {

@@ -1,8 +1,9 @@
-// Pointer and primary screen, as the pointer warp tracker needs them.
+// Pointer and screens, as the pointer warp tracker needs them.
 //
-// Positions are screen pixels of the primary screen: its top-left corner is (0, 0), x grows
-// to the right and y downwards. A pointer on another monitor has coordinates outside
-// 0..width-1 / 0..height-1.
+// Positions are the screens' own pixels (device pixels, whatever scale the toolkit draws
+// at) on the desktop that spans every monitor: on X11 the root window's coordinates, the
+// top-left corner of the desktop at (0, 0), x growing to the right and y downwards. A
+// monitor is a rectangle of that desktop.
 #pragma once
 
 #include <Qt>
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 class QMouseEvent;
+class QPointF;
 class QWidget;
 
 namespace morlaine::platform {
@@ -19,17 +21,44 @@ struct ScreenSize {
     int32_t Height = 0;
 };
 
+// A monitor's rectangle on the desktop, in pixels.
+struct ScreenRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
 // Size of the primary screen in pixels; 0 x 0 when there is no screen.
 ScreenSize PrimaryScreenSize();
+
+// The monitor that holds the point; when none does, the primary one (or the first). All
+// zero when there is no screen.
+ScreenRect ScreenAt(int32_t x, int32_t y);
+
+// A count that changes whenever a monitor is added, removed or changes its size or place,
+// so that a holder of a ScreenRect knows to take it again.
+uint64_t ScreensGeneration();
 
 // Reads the pointer position. False when it cannot be read (no screen); x and y are then
 // left untouched.
 bool PointerPosition(int32_t &x, int32_t &y);
 
-// Maps a position in the widget's own pixels (as its mouse events give it) to the primary
-// screen's pixels, as PointerPosition reads them. False when there is no screen; x and y are
-// then left untouched.
+// As PointerPosition, and whether a mouse button is held down now.
+bool PointerState(int32_t &x, int32_t &y, bool &buttonHeld);
+
+// Maps a position the toolkit gives on its desktop (a mouse event's global position, in
+// the toolkit's scaled units) to pixels. False when there is no screen.
+bool ScreenPositionOf(const QPointF &global, int32_t &x, int32_t &y);
+
+// Maps a position in the widget's own units (as its mouse events give it) to pixels. False
+// when there is no screen; x and y are then left untouched.
 bool ScreenPositionOf(const QWidget *widget, int localX, int localY, int32_t &x, int32_t &y);
+
+// The position, in pixels, of the mouse event the program is handling (the last one it
+// received), as the window system reported it: the press, move or release a handler runs
+// for, not where the pointer has gone since. False before any mouse event.
+bool EventPosition(int32_t &x, int32_t &y);
 
 // Moves the pointer. The window system reports the move as a pointer move of its own. Some
 // window systems ignore the request (XWayland and remote desktops, for a visible pointer).

@@ -5,6 +5,7 @@
 #include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
+#include "platform/pointer.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
 #include "ui/formula_box.h"
@@ -25,6 +26,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace morlaine {
@@ -38,6 +41,22 @@ constexpr QSize StoredClientArea(799, 561);
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The position, in screen pixels, of the mouse event a handler of sender runs for, given
+// at (x, y) in sender's units: the window system's own, as recorded when the event came in,
+// so that no rounding to the toolkit's scaled units moves it. The widget's position mapped
+// is the fallback, for an event the record does not match.
+TMouseWarp::Point EventPoint(const QWidget *sender, int x, int y) {
+    TMouseWarp::Point mapped;
+    platform::ScreenPositionOf(sender, x, y, mapped.X, mapped.Y);
+    TMouseWarp::Point recorded;
+    // (x, y) were rounded to whole units: up to half a unit off, in pixels.
+    const int slack = static_cast<int>(std::ceil(sender->devicePixelRatioF())) + 1;
+    if (platform::EventPosition(recorded.X, recorded.Y) &&
+        std::abs(recorded.X - mapped.X) <= slack && std::abs(recorded.Y - mapped.Y) <= slack)
+        return recorded;
+    return mapped;
 }
 
 } // namespace
@@ -84,6 +103,9 @@ TMainForm::TMainForm(QWidget *parent)
     }
     CreateSetupGL();
     WireEvents();
+    // The plot's defaults and the tracker, whatever becomes of the view's context.
+    SetupPlotDefaults(*plot_);
+    PointerWarp.Init();
     // Alignments applied as at load, so that sizes are sensible before the first show.
     layout()->activate();
     centralWidget()->layout()->activate();
@@ -334,8 +356,7 @@ void TMainForm::resizeEvent(QResizeEvent *event) {
 // ---- The view ---------------------------------------------------------------------------
 
 void TMainForm::SetupGLInit(TSetupGL * /*sender*/) {
-    SetupPlotDefaults(*plot_);
-    PointerWarp.Init();
+    // The plot's defaults and the tracker are set with the window, before the context.
     ApplyFixedGLState();
 }
 
@@ -354,15 +375,17 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->SetupGLMouseDown(sender, button, x, y);
+    drags_->SetupGLMouseDown(sender, button, EventPoint(sender, x, y));
 }
 void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->SetupGLMouseMove(sender, button != Qt::NoButton);
+                                 Qt::KeyboardModifiers /*shift*/, int x, int y) {
+    const TMouseWarp::Point at = EventPoint(sender, x, y);
+    drags_->SetupGLMouseMove(sender, button != Qt::NoButton, &at);
 }
-void TMainForm::SetupGLMouseUp(TSetupGL * /*sender*/, Qt::MouseButton button,
-                               Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->SetupGLMouseUp(button);
+void TMainForm::SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button,
+                               Qt::KeyboardModifiers /*shift*/, int x, int y) {
+    const TMouseWarp::Point at = EventPoint(sender, x, y);
+    drags_->SetupGLMouseUp(button, &at);
 }
 
 // ---- Formula and fields -----------------------------------------------------------------
@@ -450,15 +473,17 @@ void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
 
 void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->EditMouseDown(sender, button, x, y);
+    drags_->EditMouseDown(sender, button, EventPoint(sender, x, y));
 }
 void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton button,
-                              Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->EditMouseMove(sender, button != Qt::NoButton);
+                              Qt::KeyboardModifiers /*shift*/, int x, int y) {
+    const TMouseWarp::Point at = EventPoint(sender, x, y);
+    drags_->EditMouseMove(sender, button != Qt::NoButton, &at);
 }
-void TMainForm::EditMouseUp(QWidget * /*sender*/, Qt::MouseButton button,
-                            Qt::KeyboardModifiers /*shift*/, int /*x*/, int /*y*/) {
-    drags_->EditMouseUp(button);
+void TMainForm::EditMouseUp(QWidget *sender, Qt::MouseButton button,
+                            Qt::KeyboardModifiers /*shift*/, int x, int y) {
+    const TMouseWarp::Point at = EventPoint(sender, x, y);
+    drags_->EditMouseUp(button, &at);
 }
 
 // ---- Toolbar ----------------------------------------------------------------------------

@@ -22,9 +22,10 @@ public:
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto *press = static_cast<QMouseEvent *>(event);
-            const QPoint at = press->position().toPoint();
-            onView ? Drags.SetupGLMouseDown(widget, press->button(), at.x(), at.y())
-                   : Drags.EditMouseDown(widget, press->button(), at.x(), at.y());
+            TMouseWarp::Point at;
+            platform::ScreenPositionOf(press->globalPosition(), at.X, at.Y);
+            onView ? Drags.SetupGLMouseDown(widget, press->button(), at)
+                   : Drags.EditMouseDown(widget, press->button(), at);
             break;
         }
         case QEvent::MouseMove:

@@ -358,9 +358,8 @@ TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
 // ending another control's entry): the travel still counts from the press.
 TEST_F(ScrubTest, TheDragCountsFromThePressNotFromTheHandlersLateStart) {
     PointerTo(400, 500);
-    const QPoint press = U()->mapFromGlobal(QPoint(400, 500));
     PointerTo(400, 496); // two moves of 2 pixels up, made before the press was handled
-    Drags.EditMouseDown(U(), Qt::LeftButton, press.x(), press.y());
+    Drags.EditMouseDown(U(), Qt::LeftButton, {400, 500});
     EXPECT_EQ(Warp.StartPos.X, 400);
     EXPECT_EQ(Warp.StartPos.Y, 500);
     PointerTo(400, 400);

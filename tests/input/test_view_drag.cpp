@@ -62,9 +62,8 @@ TEST_F(ViewDragTest, MiddleDragRedrawsAndChangesNothing) {
 
 TEST_F(ViewDragTest, TheDragCountsFromThePressAndEndsWhereItsLastMoveLeftIt) {
     PointerTo(300, 300);
-    const QPoint press = View->mapFromGlobal(QPoint(300, 300));
     PointerTo(305, 300); // the pointer moved on before the press was handled
-    Drags.SetupGLMouseDown(View, Qt::LeftButton, press.x(), press.y());
+    Drags.SetupGLMouseDown(View, Qt::LeftButton, {300, 300});
     ViewTravel(50, 0);
     EXPECT_EQ(Plot->ViewRotZ, 35.0);
     Host.Calls.clear();

@@ -8,6 +8,7 @@
 #include "fields/field_table.h"
 #include "input/drag_handlers.h"
 #include "input/mouse_warp.h"
+#include "platform/pointer.h"
 #include "plot/plot_state.h"
 
 #include <QApplication>
@@ -166,13 +167,14 @@ protected:
 
     // Presses a button on the widget where the real pointer is now, as the window system
     // reports a press: at the pointer's position in the widget's pixels.
-    void PressView(Qt::MouseButton button) {
-        const QPoint at = View->mapFromGlobal(QCursor::pos());
-        Drags.SetupGLMouseDown(View, button, at.x(), at.y());
-    }
+    void PressView(Qt::MouseButton button) { Drags.SetupGLMouseDown(View, button, PressPoint()); }
     void PressField(QWidget *field, Qt::MouseButton button) {
-        const QPoint at = field->mapFromGlobal(QCursor::pos());
-        Drags.EditMouseDown(field, button, at.x(), at.y());
+        Drags.EditMouseDown(field, button, PressPoint());
+    }
+    static TMouseWarp::Point PressPoint() {
+        TMouseWarp::Point at;
+        EXPECT_TRUE(platform::PointerPosition(at.X, at.Y));
+        return at;
     }
 
     void ViewTravel(int32_t tx, int32_t ty) {
