@@ -1,5 +1,6 @@
 #include "platform/pointer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -13,8 +14,10 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace morlaine::platform {
@@ -173,22 +176,125 @@ const QScreen *ToolkitScreenAt(const QPointF &global) {
     return QGuiApplication::primaryScreen();
 }
 
+// The pointer events of the X server as they come in, before the toolkit turns them into
+// its own, by their time: the toolkit's events carry that time, and a position in its
+// scaled units rounded to whole units, which is up to half a unit off at a scale that is
+// not whole. A toolkit event is matched back to the server's exact pixel by time.
+class X11PointerEvents final : public QAbstractNativeEventFilter {
+public:
+    struct Event {
+        uint32_t Time = 0;
+        int32_t X = 0;
+        int32_t Y = 0;
+    };
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+        if (eventType != "xcb_generic_event_t" || message == nullptr)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY: {
+            // Core events share the layout of a button press.
+            const auto *core = static_cast<const xcb_button_press_event_t *>(message);
+            Note(core->time, core->root_x, core->root_y);
+            break;
+        }
+        case XCB_GE_GENERIC: {
+            // An input extension (XI2) device event: press 4, release 5, motion 6, with its
+            // time at byte 12 and the root position, in 16.16 fixed point, at 32 of the
+            // server's event: 36 here, since xcb keeps the full sequence number at 32.
+            const auto *bytes = static_cast<const uint8_t *>(message);
+            uint16_t type = 0;
+            std::memcpy(&type, bytes + 8, sizeof type);
+            if (bytes[1] != InputOpcode() || type < 4 || type > 6)
+                break;
+            uint32_t time = 0;
+            int32_t x = 0;
+            int32_t y = 0;
+            std::memcpy(&time, bytes + 12, sizeof time);
+            std::memcpy(&x, bytes + 36, sizeof x);
+            std::memcpy(&y, bytes + 40, sizeof y);
+            Note(time, Round(x / 65536.0), Round(y / 65536.0));
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+    // The server's pixel of the event at time nearest to approximate, when it is near it.
+    bool Exact(uint32_t time, int32_t &x, int32_t &y, int32_t slack) const {
+        bool found = false;
+        int32_t best = slack + 1;
+        for (const Event &e : events_) {
+            const int32_t distance = std::abs(e.X - x) + std::abs(e.Y - y);
+            if (e.Time == time && distance < best) {
+                best = distance;
+                x = e.X;
+                y = e.Y;
+                found = true;
+            }
+        }
+        return found;
+    }
+
+private:
+    void Note(uint32_t time, int32_t x, int32_t y) {
+        events_[next_] = {time, x, y};
+        next_ = (next_ + 1) % events_.size();
+    }
+    uint8_t InputOpcode() {
+        if (!opcodeKnown_) {
+            opcodeKnown_ = true;
+            const X11 x11 = X11Server();
+            if (x11.Connection != nullptr) {
+                static constexpr char Name[] = "XInputExtension";
+                xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+                    x11.Connection, xcb_query_extension(x11.Connection, sizeof Name - 1, Name),
+                    nullptr);
+                if (reply != nullptr) {
+                    opcode_ = reply->present != 0 ? reply->major_opcode : 0;
+                    std::free(reply);
+                }
+            }
+        }
+        return opcode_;
+    }
+
+    std::array<Event, 64> events_{};
+    size_t next_ = 0;
+    bool opcodeKnown_ = false;
+    uint8_t opcode_ = 0;
+};
+
 // Records the position of every mouse event the program receives, before it is handled.
 class EventRecorder final : public QObject {
 public:
     bool Any = false;
     int32_t X = 0;
     int32_t Y = 0;
+    X11PointerEvents Server;
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            Any =
-                ScreenPositionOf(static_cast<QMouseEvent *>(event)->globalPosition(), X, Y) || Any;
+        case QEvent::MouseMove: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPointF global = mouse->globalPosition();
+            if (ScreenPositionOf(global, X, Y)) {
+                Any = true;
+                const QScreen *screen = ToolkitScreenAt(global);
+                const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+                Server.Exact(static_cast<uint32_t>(mouse->timestamp()), X, Y,
+                             static_cast<int32_t>(std::ceil(ratio)) + 1);
+            }
             break;
+        }
         default:
             break;
         }
@@ -203,6 +309,7 @@ EventRecorder *Recorder() {
         recorder = new EventRecorder;
         recorder->setParent(app);
         app->installEventFilter(recorder);
+        app->installNativeEventFilter(&recorder->Server);
     }
     return recorder;
 }

@@ -1,0 +1,23 @@
+#!/bin/sh
+# desktop.sh SIZE MONITORS RESOURCES PROGRAM [ARG...]
+# Runs a window test program on an X server of its own: a desktop of SIZE pixels ("WxH"),
+# split into MONITORS ("NAME:WxH+L+T ...", the first one taking the server's only output;
+# "" keeps the server's one monitor), with the X resources RESOURCES ("" for none). The
+# libraries named in MORLAINE_PROGRAM_PRELOAD are preloaded into the program only.
+set -eu
+size=$1 monitors=$2 resources=$3
+shift 3
+exec xvfb-run -a -s "-noreset -screen 0 ${size}x24 +extension GLX" sh -c '
+  set -eu
+  output=screen
+  for m in $1; do
+    name=${m%%:*} geometry=${m#*:}
+    w=${geometry%%x*} rest=${geometry#*x}
+    h=${rest%%+*} place=${rest#*+}
+    xrandr --setmonitor "$name" "$w/$w"x"$h/$h+$place" "$output" >/dev/null
+    output=none
+  done
+  if [ -n "$2" ]; then printf "%s\n" "$2" | xrdb -merge; fi
+  shift 2
+  LD_PRELOAD="${MORLAINE_PROGRAM_PRELOAD:-}" exec "$@"
+' sh "$monitors" "$resources" "$@"

@@ -1,0 +1,201 @@
+// Drags with real X input on the desktops people have: a screen scaled by the toolkit, a
+// second monitor, a monitor of another scale. The program runs on an X server of its own
+// (desktop.sh), described by the environment:
+//   MORLAINE_TEST_SCREEN  the monitor the window is on, in pixels: "WxH+L+T"
+//   MORLAINE_TEST_MONITOR its name, when the desktop has several (the primary otherwise)
+//   MORLAINE_TEST_RATIO   the scale the toolkit draws at there
+// Every drag runs into one edge of that monitor, landing on its last pixel at once or
+// creeping onto it pixel by pixel, and goes on past it; the travel counted is 900 pixels,
+// each wrap adding 2 (the pointer lands one pixel inside the opposite edge).
+#include "platform/pointer.h"
+#include "support/real_input_window.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace morlaine::test {
+namespace {
+
+constexpr int Travel = 900;
+
+enum class Target { U, View };
+enum class Edge { Right, Left, Top, Bottom };
+enum class Gait { Landing, Creep };
+
+struct DesktopDrag {
+    Target On;
+    Edge Into;
+    Gait Pace;
+    // At rest: U's text, or the view's angles.
+    const char *Text = nullptr;
+    double RotZ = 0;
+    double RotX = 0;
+};
+
+const DesktopDrag Drags[] = {
+    {Target::U, Edge::Bottom, Gait::Landing, "     0.500"},
+    {Target::U, Edge::Bottom, Gait::Creep, "     0.500"},
+    {Target::U, Edge::Top, Gait::Landing, "     9.500"},
+    {Target::U, Edge::Top, Gait::Creep, "     9.500"},
+    {Target::View, Edge::Right, Gait::Landing, nullptr, 45.0 - 180.0, 60.0},
+    {Target::View, Edge::Right, Gait::Creep, nullptr, 45.0 - 180.0, 60.0},
+    {Target::View, Edge::Left, Gait::Landing, nullptr, 45.0 + 180.0, 60.0},
+    {Target::View, Edge::Left, Gait::Creep, nullptr, 45.0 + 180.0, 60.0},
+    {Target::View, Edge::Top, Gait::Landing, nullptr, 45.0, 60.0 + 180.0},
+    {Target::View, Edge::Top, Gait::Creep, nullptr, 45.0, 60.0 + 180.0},
+    {Target::View, Edge::Bottom, Gait::Landing, nullptr, 45.0, 60.0 - 180.0},
+    {Target::View, Edge::Bottom, Gait::Creep, nullptr, 45.0, 60.0 - 180.0},
+};
+
+std::string DragName(const ::testing::TestParamInfo<DesktopDrag> &info) {
+    const char *const on[] = {"U", "View"};
+    const char *const edge[] = {"Right", "Left", "Top", "Bottom"};
+    const char *const gait[] = {"Landing", "Creep"};
+    const DesktopDrag &d = info.param;
+    return std::string(on[static_cast<int>(d.On)]) + "_" + edge[static_cast<int>(d.Into)] + "_" +
+           gait[static_cast<int>(d.Pace)];
+}
+
+struct Rect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+bool ScreenOfTheTest(Rect &r) {
+    const char *text = std::getenv("MORLAINE_TEST_SCREEN");
+    return text != nullptr &&
+           std::sscanf(text, "%dx%d+%d+%d", &r.Width, &r.Height, &r.Left, &r.Top) == 4;
+}
+
+class DesktopDragTest : public ::testing::TestWithParam<DesktopDrag> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ScreenOfTheTest(screen)) << "MORLAINE_TEST_SCREEN is not set";
+        ASSERT_TRUE(input.Ready()) << "no XTest on this display";
+        StartEngine();
+        form = std::make_unique<TMainForm>();
+        // The window fills its monitor, as the program's maximised window does.
+        const QScreen *on = QGuiApplication::primaryScreen();
+        if (const char *name = std::getenv("MORLAINE_TEST_MONITOR")) {
+            for (const QScreen *s : QGuiApplication::screens())
+                on = s->name() == QLatin1String(name) ? s : on;
+            ASSERT_EQ(on->name(), QLatin1String(name)) << "the toolkit has no such screen";
+        }
+        if (const char *ratio = std::getenv("MORLAINE_TEST_RATIO")) {
+            ASSERT_EQ(on->devicePixelRatio(), std::atof(ratio)) << "the desktop's scale";
+        }
+        form->setGeometry(on->geometry());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        input.Settle(100);
+    }
+    void TearDown() override {
+        input.Release(1);
+        input.Settle(50);
+        form.reset();
+    }
+
+    QPoint Pointer() {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        Display *d = input.Connection();
+        XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+        return {x, y};
+    }
+
+    // Moves along the drag's axis to coordinate c (the other coordinate kept), as one
+    // motion event, and lets the program handle it.
+    void MoveAlong(bool horizontal, QPoint &at, int c) {
+        (horizontal ? at.rx() : at.ry()) = c;
+        input.MoveTo(at.x(), at.y());
+        input.Settle(10);
+    }
+
+    Rect screen;
+    RealInput input;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_P(DesktopDragTest, TheTravelPastTheEdgeCountsWhole) {
+    const DesktopDrag &drag = GetParam();
+    QWidget *widget = drag.On == Target::U ? static_cast<QWidget *>(form->Field("UEdit"))
+                                           : static_cast<QWidget *>(form->SetupGL());
+    ASSERT_NE(widget, nullptr);
+    TMouseWarp::Point press;
+    ASSERT_TRUE(platform::ScreenPositionOf(widget->mapToGlobal(QPointF(widget->rect().center())),
+                                           press.X, press.Y));
+
+    const bool horizontal = drag.Into == Edge::Right || drag.Into == Edge::Left;
+    const int sign = drag.Into == Edge::Right || drag.Into == Edge::Bottom ? 1 : -1;
+    const int edge = drag.Into == Edge::Right  ? screen.Left + screen.Width - 1
+                     : drag.Into == Edge::Left ? screen.Left
+                     : drag.Into == Edge::Top  ? screen.Top
+                                               : screen.Top + screen.Height - 1;
+    const int from = horizontal ? press.X : press.Y;
+    const int toEdge = (edge - from) * sign;
+    ASSERT_GT(toEdge, 30) << "the press is too near the edge";
+    ASSERT_LT(toEdge + 2, Travel) << "the drag would not reach the edge";
+
+    QPoint at(press.X, press.Y);
+    input.MoveTo(at.x(), at.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Settle(50);
+    // The drag counts from the press's own pixel.
+    ASSERT_TRUE(form->Tracker().Active);
+    EXPECT_EQ(form->Tracker().StartPos.X, press.X);
+    EXPECT_EQ(form->Tracker().StartPos.Y, press.Y);
+    // Towards the edge in steps of 25 pixels; then onto its last pixel at once, or the last
+    // ten pixels one at a time.
+    const int approach = drag.Pace == Gait::Landing ? 25 : 10;
+    for (int d = 25; d < toEdge - approach; d += 25)
+        MoveAlong(horizontal, at, from + sign * d);
+    if (drag.Pace == Gait::Creep) {
+        for (int c = (horizontal ? at.x() : at.y()) + sign; c != edge; c += sign)
+            MoveAlong(horizontal, at, c);
+    }
+    MoveAlong(horizontal, at, edge);
+    ASSERT_TRUE(WorkUntil(
+        [&] {
+            const QPoint p = Pointer();
+            return (horizontal ? p.x() : p.y()) != edge;
+        },
+        2000))
+        << "the drag stopped at the edge";
+    // The pointer is one pixel inside the opposite edge; the travel counted so far is the
+    // way to the edge and 2.
+    at = Pointer();
+    const int wrapped = horizontal ? at.x() : at.y();
+    const int rest = Travel - (toEdge + 2);
+    for (int d = 25; d < rest; d += 25)
+        MoveAlong(horizontal, at, wrapped + sign * d);
+    MoveAlong(horizontal, at, wrapped + sign * rest);
+    input.Settle(300);
+
+    const auto expectAtRest = [&](const char *when) {
+        if (drag.On == Target::U) {
+            EXPECT_EQ(Str(form->Field("UEdit")->text()), drag.Text) << when;
+        } else {
+            EXPECT_EQ(form->Plot().ViewRotZ, drag.RotZ) << when;
+            EXPECT_EQ(form->Plot().ViewRotX, drag.RotX) << when;
+        }
+    };
+    expectAtRest("at rest, the button held");
+    input.Release(1);
+    input.Settle(100);
+    expectAtRest("after the release");
+    EXPECT_FALSE(form->Tracker().Active);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DesktopDragTest, ::testing::ValuesIn(Drags), DragName);
+
+} // namespace
+} // namespace morlaine::test
