@@ -5,7 +5,7 @@
 //   MORLAINE_TEST_MONITOR its name, when the desktop has several (the primary otherwise)
 //   MORLAINE_TEST_RATIO   the scale the toolkit draws at there
 // Every drag runs into one edge of that monitor, landing on its last pixel at once or
-// creeping onto it pixel by pixel, and goes on past it; the travel counted is 900 pixels,
+// creeping onto it pixel by pixel, and goes on past it; the travel counted is 1100 pixels,
 // each wrap adding 2 (the pointer lands one pixel inside the opposite edge).
 #include "platform/pointer.h"
 #include "support/real_input_window.h"
@@ -19,7 +19,7 @@
 namespace morlaine::test {
 namespace {
 
-constexpr int Travel = 900;
+constexpr int Travel = 1100;
 
 enum class Target { U, View };
 enum class Edge { Right, Left, Top, Bottom };
@@ -36,18 +36,18 @@ struct DesktopDrag {
 };
 
 const DesktopDrag Drags[] = {
-    {Target::U, Edge::Bottom, Gait::Landing, "     0.500"},
-    {Target::U, Edge::Bottom, Gait::Creep, "     0.500"},
-    {Target::U, Edge::Top, Gait::Landing, "     9.500"},
-    {Target::U, Edge::Top, Gait::Creep, "     9.500"},
-    {Target::View, Edge::Right, Gait::Landing, nullptr, 45.0 - 180.0, 60.0},
-    {Target::View, Edge::Right, Gait::Creep, nullptr, 45.0 - 180.0, 60.0},
-    {Target::View, Edge::Left, Gait::Landing, nullptr, 45.0 + 180.0, 60.0},
-    {Target::View, Edge::Left, Gait::Creep, nullptr, 45.0 + 180.0, 60.0},
-    {Target::View, Edge::Top, Gait::Landing, nullptr, 45.0, 60.0 + 180.0},
-    {Target::View, Edge::Top, Gait::Creep, nullptr, 45.0, 60.0 + 180.0},
-    {Target::View, Edge::Bottom, Gait::Landing, nullptr, 45.0, 60.0 - 180.0},
-    {Target::View, Edge::Bottom, Gait::Creep, nullptr, 45.0, 60.0 - 180.0},
+    {Target::U, Edge::Bottom, Gait::Landing, "    -0.500"},
+    {Target::U, Edge::Bottom, Gait::Creep, "    -0.500"},
+    {Target::U, Edge::Top, Gait::Landing, "    10.500"},
+    {Target::U, Edge::Top, Gait::Creep, "    10.500"},
+    {Target::View, Edge::Right, Gait::Landing, nullptr, 45.0 - 220.0, 60.0},
+    {Target::View, Edge::Right, Gait::Creep, nullptr, 45.0 - 220.0, 60.0},
+    {Target::View, Edge::Left, Gait::Landing, nullptr, 45.0 + 220.0, 60.0},
+    {Target::View, Edge::Left, Gait::Creep, nullptr, 45.0 + 220.0, 60.0},
+    {Target::View, Edge::Top, Gait::Landing, nullptr, 45.0, 60.0 + 220.0},
+    {Target::View, Edge::Top, Gait::Creep, nullptr, 45.0, 60.0 + 220.0},
+    {Target::View, Edge::Bottom, Gait::Landing, nullptr, 45.0, 60.0 - 220.0},
+    {Target::View, Edge::Bottom, Gait::Creep, nullptr, 45.0, 60.0 - 220.0},
 };
 
 std::string DragName(const ::testing::TestParamInfo<DesktopDrag> &info) {
