@@ -36,6 +36,8 @@ template <class F> void RunChunks(int32_t chunks, int threads, F &&f) noexcept {
     using Callable = std::remove_reference_t<F>;
     RunChunks(
         chunks, threads,
+        // Ending the program on a throw is this function's contract, not an escape.
+        // NOLINTNEXTLINE(bugprone-exception-escape)
         [](void *c, int32_t chunk, int thread) noexcept {
             (*static_cast<Callable *>(c))(chunk, thread);
         },
