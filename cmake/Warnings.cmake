@@ -1,7 +1,6 @@
 # Warnings are part of the build contract: every target of ours compiles clean with these.
-# They reach a target through one interface library; MORLAINE_WERROR (on in the presets
-# that check: release, engine-asan, portable, dev-gui, fuzz, tidy) makes any of them fail
-# the build.
+# They reach a target through one interface library; MORLAINE_WERROR (on in every preset
+# that ./test.sh runs) makes any of them fail the build.
 add_library(morlaine_warning_flags INTERFACE)
 target_compile_options(morlaine_warning_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor

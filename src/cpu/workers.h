@@ -1,6 +1,7 @@
 // The program's worker threads: one small pool, made on first use and kept for the life of
-// the program, that runs a job's chunks on every core. The sampler and the renderer share
-// it; both are called by the user-interface thread, one after the other, never at once.
+// the program, that runs a job's chunks on every processor the process may use. The sampler
+// and the renderer share it; both are called by the user-interface thread, one after the
+// other, never at once.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +11,36 @@ namespace morlaine::cpu {
 
 inline constexpr int MaxWorkers = 8;
 
-// Threads a run may use, the caller's included: the cores, at most MaxWorkers (1 on a
-// single core, or when no thread could be made).
+// Threads a run may use, the caller's included: the processors of the process's CPU
+// affinity (the cores when it has none narrower), at most MaxWorkers; 1 on a single
+// processor, or when no thread could be made.
 int WorkerCount();
 // Threads runs use from now on: a cap from 1 to WorkerCount(), for tests and measurements.
 void LimitWorkers(int threads);
 int WorkerLimit();
 
-using ChunkFn = void (*)(void *context, int32_t chunk, int thread);
+// A chunk cannot throw: the other threads are still using the run's context while an
+// exception would unwind it, so a throw ends the program where it is thrown.
+using ChunkFn = void (*)(void *context, int32_t chunk, int thread) noexcept;
 
 // Runs fn(context, c, thread) once for every chunk c in 0..chunks-1 on up to `threads`
 // threads (at most WorkerLimit()), and returns when all are done. Chunks are handed out in
-// increasing order to whichever thread asks next. Thread 0 is the caller's; the others run
-// under the caller's floating-point environment as it is at this call, so that every chunk
-// rounds alike. One caller at a time; allocates nothing.
-void RunChunks(int32_t chunks, int threads, ChunkFn fn, void *context);
+// increasing order to whichever thread asks next. Thread 0 is the caller's; only threads
+// 1..threads-1 are woken, the others sleep through the run. Those woken run under the
+// caller's floating-point environment as it is at this call, so that every chunk rounds
+// alike. One caller at a time; allocates nothing.
+void RunChunks(int32_t chunks, int threads, ChunkFn fn, void *context) noexcept;
 
-// The same for a callable f(chunk, thread).
-template <class F> void RunChunks(int32_t chunks, int threads, F &&f) {
+// The same for a callable f(chunk, thread); a throw from f ends the program.
+template <class F> void RunChunks(int32_t chunks, int threads, F &&f) noexcept {
     using Callable = std::remove_reference_t<F>;
     RunChunks(
         chunks, threads,
-        [](void *c, int32_t chunk, int thread) { (*static_cast<Callable *>(c))(chunk, thread); },
+        // Ending the program on a throw is this function's contract, not an escape.
+        // NOLINTNEXTLINE(bugprone-exception-escape)
+        [](void *c, int32_t chunk, int thread) noexcept {
+            (*static_cast<Callable *>(c))(chunk, thread);
+        },
         const_cast<std::remove_const_t<Callable> *>(&f));
 }
 

@@ -1,4 +1,4 @@
-// Formula engine (module eval): variable table, compiler, evaluator, status messages.
+// The formula engine's interface: variable table, compiler, evaluator, status messages.
 //
 // The engine is one global state (`Engine`) operated by free functions, as the program's
 // only user-interface thread uses it. Nothing here throws or allocates: every outcome is

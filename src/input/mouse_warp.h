@@ -1,4 +1,4 @@
-// Pointer warp tracker: turns mouse drags into unbounded relative motion.
+// The pointer warp tracker's interface: turns mouse drags into unbounded relative motion.
 //
 // While a drag is tracked the mouse is captured by the window given to Start, and GetDelta
 // reports the travel in pixels since the drag began. Pixels are the screen's own, whatever

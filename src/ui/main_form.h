@@ -1,4 +1,4 @@
-// The main window (module Main): owns the plot state, is built from its stored layout
+// The main window: owns the plot state, is built from its stored layout
 // (main_form.ui) plus the OpenGL view, and handles every window event on the one
 // user-interface thread, each handler running its work to the end.
 //

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace morlaine::cpu {
@@ -55,6 +58,77 @@ TEST(Workers, EveryChunkOnceUnderTheCallersRounding) {
     std::fesetround(FE_TONEAREST);
     LimitWorkers(WorkerCount());
     EXPECT_EQ(WorkerLimit(), WorkerCount());
+}
+
+// Runs of different widths one after the other: each run's chunks once each, on threads
+// below its width only, whichever threads the runs before it woke or left asleep.
+TEST(Workers, RunsOfEveryWidthInAnyOrder) {
+    SetFloatingPointMode();
+    LimitWorkers(WorkerCount());
+    const int widths[] = {2, 1, MaxWorkers, 2, 2, 1, 1, MaxWorkers, 3, 2};
+    for (int round = 0; round < 50; ++round) {
+        for (int width : widths) {
+            constexpr int32_t Chunks = 64;
+            std::vector<std::atomic<int>> runs(Chunks);
+            std::atomic<int> widest{0};
+            RunChunks(Chunks, width, [&](int32_t c, int t) {
+                runs[static_cast<size_t>(c)].fetch_add(1);
+                int w = widest.load();
+                while (t > w && !widest.compare_exchange_weak(w, t)) {
+                }
+            });
+            for (int32_t c = 0; c < Chunks; ++c)
+                ASSERT_EQ(runs[static_cast<size_t>(c)].load(), 1) << "width " << width;
+            ASSERT_LT(widest.load(), width);
+        }
+    }
+}
+
+// The pool is as wide as the processors the process may use, read before its first run:
+// each case runs in a fresh copy of this program pinned to the first `allowed` of them.
+TEST(WorkersDeathTest, AsWideAsTheProcessAffinity) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    struct Case {
+        int allowed, threads;
+    };
+    for (Case c : {Case{1, 1}, Case{2, 2}}) {
+        if (CPU_COUNT(&mine) < c.allowed)
+            continue;
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        for (int cpu = 0, taken = 0; taken < c.allowed; ++cpu) {
+            if (CPU_ISSET(cpu, &mine)) {
+                CPU_SET(cpu, &pinned);
+                ++taken;
+            }
+        }
+        EXPECT_EXIT(
+            {
+                if (sched_setaffinity(0, sizeof pinned, &pinned) != 0)
+                    std::_Exit(100);
+                std::_Exit(WorkerCount());
+            },
+            testing::ExitedWithCode(c.threads), "")
+            << c.allowed << " processors allowed";
+    }
+}
+
+// A chunk that throws ends the program where it throws, on the caller's thread as on a
+// worker's, rather than unwinding a run that other threads still use.
+TEST(WorkersDeathTest, AThrowingChunkEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int threads : {1, MaxWorkers}) {
+        EXPECT_DEATH(RunChunks(64, threads,
+                               [](int32_t c, int) {
+                                   if (c == 63)
+                                       throw c;
+                               }),
+                     "")
+            << threads << " threads";
+    }
 }
 
 } // namespace

@@ -17,8 +17,26 @@ struct CompileCase {
     std::string listing;
 };
 
+// The formula in quotes, its line breaks and tabs written as \n, \r and \t: the printed
+// value is part of the test's name, which must stay on one line.
 void PrintTo(const CompileCase &c, std::ostream *out) {
-    *out << '"' << c.text << '"';
+    *out << '"';
+    for (char ch : c.text) {
+        switch (ch) {
+        case '\n':
+            *out << "\\n";
+            break;
+        case '\r':
+            *out << "\\r";
+            break;
+        case '\t':
+            *out << "\\t";
+            break;
+        default:
+            *out << ch;
+        }
+    }
+    *out << '"';
 }
 
 class CompileOutcome : public EngineTest, public ::testing::WithParamInterface<CompileCase> {};
