@@ -313,6 +313,67 @@ TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
     }
 }
 
+// A program that is behind: the moves, the release and the motion after it all wait in the
+// queue together, at the largest grid with "Dynamic change" down, or while the program is
+// held still (its loop blocked) for the whole drag. The drag ends at the release's place.
+TEST_F(ReleaseTest, MotionQueuedBehindTheReleaseChangesNothing) {
+    for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
+        TypeInto(Field(count), "1023");
+        QTest::keyClick(Field(count), Qt::Key_Return);
+    }
+    ASSERT_TRUE(WorkUntil([&] { return Str(form->Status()) == "OK."; }, 90000));
+    struct Case {
+        bool OnView;
+        bool HeldStill; // the program's loop blocked while the hand moves
+        int Before;     // pixels moved with the button held
+        double Expected;
+    };
+    const Case cases[] = {
+        {false, false, 100, 5.5},
+        {true, false, 100, 25.0},
+        {false, true, 300, 6.5},
+        {true, true, 300, -15.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.OnView ? "view" : "field") +
+                     (c.HeldStill ? ", held still" : ""));
+        QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
+        const QPoint start = target->mapToGlobal(target->rect().center());
+        const QPoint dir = c.OnView ? QPoint(1, 0) : QPoint(0, -1);
+        const auto value = [&] { return c.OnView ? Plot().ViewRotZ : Plot().ParamU; };
+        const double before = value();
+        input.MoveTo(start.x(), start.y());
+        input.Settle(50);
+        input.Press(1);
+        input.Settle(100);
+        // Quick steps of 10 pixels, the release, then 300 pixels more at once.
+        const auto hand = [&](RealInput &own) {
+            for (int d = 10; d <= c.Before; d += 10)
+                own.MoveTo(start.x() + d * dir.x(), start.y() + d * dir.y());
+            own.Release(1);
+            own.MoveTo(start.x() + (c.Before + 300) * dir.x(),
+                       start.y() + (c.Before + 300) * dir.y());
+            own.Sync();
+        };
+        if (c.HeldStill) {
+            RealInput own;
+            hand(own); // the program handles nothing meanwhile
+        } else {
+            WhileTheProgramRuns(hand);
+        }
+        ASSERT_TRUE(WorkUntil([&] { return !form->Tracker().Active; }, 90000));
+        input.Settle(500);
+        EXPECT_EQ(value(), c.Expected) << "from " << before;
+        // Back to the start values for the next case.
+        if (c.OnView) {
+            Plot().ViewRotZ = 45.0;
+        } else {
+            Plot().ParamU = 5.0;
+            Field("UEdit")->setText("     5.000");
+        }
+    }
+}
+
 TEST_F(ReleaseTest, AClickOnTheScreensLeftEdgeMovesNeitherPointerNorView) {
     // The window placed so that the view begins at the screen's left edge, as maximised.
     const int left = form->SetupGL()->mapToGlobal(QPoint(0, 0)).x();
