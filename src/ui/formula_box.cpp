@@ -50,13 +50,19 @@ void TFormulaBox::TrimToMaxLength() {
     trimming_ = true;
     QTextCursor cursor(document());
     cursor.joinPreviousEditBlock();
+    // A cut never keeps half of a character made of two UTF-16 units.
+    const auto boundary = [this](int position) {
+        return position > 0 && document()->characterAt(position - 1).isHighSurrogate()
+                   ? position - 1
+                   : position;
+    };
     if (cut > 0) {
-        cursor.setPosition(end - cut);
+        cursor.setPosition(boundary(end - cut));
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
     if (document()->characterCount() - 1 > maxLength_) { // not made by the last insertion
-        cursor.setPosition(maxLength_);
+        cursor.setPosition(boundary(maxLength_));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }

@@ -146,6 +146,21 @@ TEST_F(FormulaBox, HoldsAtMost255CharactersTypedOrPasted) {
     EXPECT_EQ(text.mid(100, 6), QStringLiteral("01234a"));
     EXPECT_EQ(text.right(150), QString(150, QLatin1Char('a')));
     EXPECT_EQ(Formula()->CaretPosition(), 105);
+
+    // A character of two UTF-16 units across the limit is left out whole, pasted at the
+    // end or in the middle.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    Formula()->clear();
+    QApplication::clipboard()->setText(QString(254, QLatin1Char('3')) + emoji +
+                                       QStringLiteral("4"));
+    Formula()->paste();
+    EXPECT_EQ(Formula()->toPlainText(), QString(254, QLatin1Char('3')));
+    Formula()->setPlainText(QString(250, QLatin1Char('b')));
+    Formula()->SetCaret(10);
+    QApplication::clipboard()->setText(QStringLiteral("5678") + emoji);
+    Formula()->paste();
+    EXPECT_EQ(Formula()->toPlainText(), QString(10, QLatin1Char('b')) + QStringLiteral("5678") +
+                                            QString(240, QLatin1Char('b')));
 }
 
 // What the limit cuts off is part of the change it cuts: one undo restores the text from
