@@ -47,3 +47,15 @@ bool WindowManagerRunning() {
 }
 
 } // namespace morlaine::platform
+
+namespace morlaine::platform {
+
+bool XDisplayAnswers() {
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+} // namespace morlaine::platform

@@ -10,3 +10,11 @@ namespace morlaine::platform {
 bool WindowManagerRunning();
 
 } // namespace morlaine::platform
+
+namespace morlaine::platform {
+
+// Whether the X server that DISPLAY names answers a connection. Usable before the
+// application exists.
+bool XDisplayAnswers();
+
+} // namespace morlaine::platform
