@@ -68,7 +68,7 @@ void TMouseWarp::Stop() {
 }
 
 void TMouseWarp::TakeScreen(Point p) {
-    const platform::ScreenRect screen = platform::ScreenAt(p.X, p.Y);
+    const platform::ScreenRect screen = platform::WrapArea(CaptureWnd, p.X, p.Y);
     ScreenLeft = screen.Left;
     ScreenTop = screen.Top;
     ScreenWidth = screen.Width;

@@ -14,6 +14,7 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,9 @@ namespace morlaine::platform {
 namespace {
 
 bool warpsRefused = false;
+bool xwaylandInjected = false;
+bool xwaylandAsInjected = false;
+bool cursorHidden = false;
 
 QGuiApplication *GuiApp() {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -314,7 +318,77 @@ EventRecorder *Recorder() {
     return recorder;
 }
 
+// Whether an X server's outputs are XWayland's ("XWAYLAND0", ...).
+bool OutputsOfXWayland(const X11 &x11) {
+    bool xwayland = false;
+    xcb_randr_get_screen_resources_current_reply_t *resources =
+        xcb_randr_get_screen_resources_current_reply(
+            x11.Connection, xcb_randr_get_screen_resources_current(x11.Connection, x11.Root),
+            nullptr);
+    if (resources == nullptr)
+        return false;
+    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources);
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources);
+    for (int i = 0; i < count && !xwayland; ++i) {
+        xcb_randr_get_output_info_reply_t *info = xcb_randr_get_output_info_reply(
+            x11.Connection,
+            xcb_randr_get_output_info(x11.Connection, outputs[i], resources->config_timestamp),
+            nullptr);
+        if (info == nullptr)
+            continue;
+        const auto *name = xcb_randr_get_output_info_name(info);
+        const int length = xcb_randr_get_output_info_name_length(info);
+        static constexpr char Prefix[] = "XWAYLAND";
+        xwayland = length >= static_cast<int>(sizeof Prefix - 1) &&
+                   std::memcmp(name, Prefix, sizeof Prefix - 1) == 0;
+        std::free(info);
+    }
+    std::free(resources);
+    return xwayland;
+}
+
 } // namespace
+
+bool OnXWayland() {
+    if (xwaylandInjected)
+        return xwaylandAsInjected;
+    static xcb_connection_t *asked = nullptr;
+    static bool answer = false;
+    const X11 x11 = X11Server();
+    if (x11.Connection == nullptr)
+        return false;
+    if (asked != x11.Connection) {
+        const xcb_query_extension_reply_t *randr =
+            xcb_get_extension_data(x11.Connection, &xcb_randr_id);
+        answer = randr != nullptr && randr->present != 0 && OutputsOfXWayland(x11);
+        asked = x11.Connection;
+    }
+    return answer;
+}
+
+void InjectXWayland(bool overridden, bool xwayland) {
+    xwaylandInjected = overridden;
+    xwaylandAsInjected = xwayland;
+}
+
+ScreenRect WrapArea(const QWidget *window, int32_t x, int32_t y) {
+    const ScreenRect screen = ScreenAt(x, y);
+    if (window == nullptr || !OnXWayland())
+        return screen;
+    const QRect client = window->window()->geometry();
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    if (!ScreenPositionOf(QPointF(client.topLeft()), left, top) ||
+        !ScreenPositionOf(QPointF(client.topLeft()) + QPointF(client.width(), client.height()),
+                          right, bottom))
+        return screen;
+    left = std::max(left, screen.Left);
+    top = std::max(top, screen.Top);
+    right = std::min(right, screen.Left + screen.Width);
+    bottom = std::min(bottom, screen.Top + screen.Height);
+    if (right - left < 4 || bottom - top < 4)
+        return screen;
+    return {left, top, right - left, bottom - top};
+}
 
 ScreenSize PrimaryScreenSize() {
     const Monitors &monitors = CurrentMonitors();
@@ -420,8 +494,12 @@ void MovePointer(int32_t x, int32_t y) {
 }
 
 void CaptureMouse(QWidget *widget) {
-    if (widget != nullptr) {
-        widget->grabMouse();
+    if (widget == nullptr)
+        return;
+    widget->grabMouse();
+    if (!cursorHidden && OnXWayland()) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        cursorHidden = true;
     }
 }
 
@@ -437,6 +515,14 @@ void ReleaseMouseCapture() {
     if (QWidget *holder = QWidget::mouseGrabber()) {
         holder->releaseMouse();
     }
+    if (cursorHidden) {
+        cursorHidden = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+bool PointerHiddenForDrag() {
+    return cursorHidden;
 }
 
 void DropQueuedPointerMoves(QWidget *widget) {

@@ -36,6 +36,19 @@ ScreenSize PrimaryScreenSize();
 // zero when there is no screen.
 ScreenRect ScreenAt(int32_t x, int32_t y);
 
+// Where a drag that starts at (x, y) on window wraps: the monitor that holds the point,
+// where the window system carries out a warp anywhere on it. XWayland carries one out only
+// inside the window the pointer is over: there, the part of the monitor that window's
+// client area covers.
+ScreenRect WrapArea(const QWidget *window, int32_t x, int32_t y);
+
+// Whether the X server is XWayland (its outputs are named so). XWayland moves the pointer
+// only while no cursor is shown, and only inside the window the pointer is over.
+bool OnXWayland();
+
+// Test hook: OnXWayland answers as given while overridden is true.
+void InjectXWayland(bool overridden, bool xwayland);
+
 // A count that changes whenever a monitor is added, removed or changes its size or place,
 // so that a holder of a ScreenRect knows to take it again.
 uint64_t ScreensGeneration();
@@ -70,6 +83,7 @@ void InjectRefusedPointerWarps(bool refused);
 
 // Makes every pointer event go to the widget, wherever the pointer is, until released.
 // Takes the capture from any other widget that held it. Does nothing for a null widget.
+// On XWayland the cursor is hidden until the release, so that warps are carried out.
 void CaptureMouse(QWidget *widget);
 
 // The buttons held as a mouse event arrives, as one value of the button type (a set of its
@@ -79,7 +93,11 @@ Qt::MouseButton HeldButtons(const QMouseEvent *event);
 // Whether the widget holds the capture now (another window or a popup may have taken it).
 bool HoldsMouseCapture(const QWidget *widget);
 
+// Whether the cursor is hidden for a drag now.
+bool PointerHiddenForDrag();
+
 // Releases the capture, whichever widget of the program holds it; nothing when none does.
+// A cursor hidden by CaptureMouse is shown again.
 void ReleaseMouseCapture();
 
 // Drops the pointer moves queued in the program for the widget and not yet delivered.

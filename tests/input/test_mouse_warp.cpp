@@ -239,5 +239,47 @@ TEST_F(MouseWarpTest, StopTwiceReleasesOnce) {
     EXPECT_FALSE(Warp.Active);
 }
 
+// Where the window system carries out a warp only inside the window under the pointer
+// (XWayland), the drag wraps at the window's edges, with the window's size as the jump, and
+// the cursor is hidden from the start of the drag to its end.
+TEST_F(MouseWarpTest, OnXWaylandTheDragWrapsAtTheWindowsEdgesWithTheCursorHidden) {
+    platform::InjectXWayland(true, true);
+    // Capturer's client area: 300 x 200 at 100, 100.
+    const QPoint origin = Capturer->mapToGlobal(QPoint(0, 0));
+    const int left = origin.x();
+    const int right = left + 299;
+    PointerTo(left + 150, origin.y() + 50);
+    Warp.Start(Capturer.get());
+    EXPECT_TRUE(platform::PointerHiddenForDrag());
+    EXPECT_EQ(QGuiApplication::overrideCursor() != nullptr &&
+                  QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor,
+              true);
+    EXPECT_EQ(Warp.ScreenLeft, left);
+    EXPECT_EQ(Warp.ScreenWidth, 300);
+    EXPECT_EQ(Warp.ScreenHeight, 200);
+    PointerTo(right, origin.y() + 50);
+    int32_t dx = 0;
+    int32_t dy = 0;
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    EXPECT_EQ(dx, 151) << "the way to the window's last pixel and 2";
+    EXPECT_EQ(QCursor::pos(), QPoint(left + 1, origin.y() + 50));
+    EXPECT_EQ(Warp.OffsetX, 300);
+    PointerTo(left + 11, origin.y() + 50);
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    EXPECT_EQ(dx, 161);
+    Warp.Stop();
+    EXPECT_FALSE(platform::PointerHiddenForDrag());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    platform::InjectXWayland(false, false);
+
+    // On a plain X server the pointer stays visible and the screen's edges count.
+    PointerTo(left + 150, origin.y() + 50);
+    Warp.Start(Capturer.get());
+    EXPECT_FALSE(platform::PointerHiddenForDrag());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Warp.ScreenWidth, W);
+    Warp.Stop();
+}
+
 } // namespace
 } // namespace morlaine
