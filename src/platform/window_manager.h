@@ -1,6 +1,10 @@
 // Whether a window manager places and sizes the program's top-level windows.
 #pragma once
 
+#include <functional>
+
+class QWidget;
+
 namespace morlaine::platform {
 
 // True when a window manager runs on the display (on X, one that announces itself as the
@@ -16,5 +20,10 @@ namespace morlaine::platform {
 // Whether the X server that DISPLAY names answers a connection. Usable before the
 // application exists.
 bool XDisplayAnswers();
+
+// Calls gone when the window system destroys widget's top-level window from outside the
+// program (a kill of the window, a window manager that crashed taking it along): the
+// program then has no window to show. For the life of widget.
+void WatchDestroyFromOutside(QWidget *widget, std::function<void()> gone);
 
 } // namespace morlaine::platform

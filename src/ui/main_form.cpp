@@ -6,6 +6,7 @@
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
 #include "platform/pointer.h"
+#include "platform/window_manager.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
 #include "ui/formula_box.h"
@@ -114,6 +115,10 @@ TMainForm::TMainForm(QWidget *parent)
     // OnResize and a first draw; then the window's create event.
     setupGL_->Loaded();
     FormCreate(this);
+
+    // A window destroyed from outside leaves nothing to show: the program ends as a close
+    // ends it.
+    platform::WatchDestroyFromOutside(this, [this] { close(); });
 }
 
 TMainForm::~TMainForm() {
@@ -287,6 +292,7 @@ void TMainForm::CreateAboutDialog() {
     if (aboutDlg_ == nullptr) {
         aboutDlg_ = new TaboutDlg(this);
         aboutDlg_->setAttribute(Qt::WA_QuitOnClose, false);
+        aboutDlg_->installEventFilter(this);
     }
 }
 
@@ -336,6 +342,11 @@ bool TMainForm::event(QEvent *event) {
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ui_->SpeedBar && event->type() == QEvent::Resize)
         FormResize(this);
+    // The About box closed: the keyboard goes back to the control that had it, also where
+    // no window manager hands the focus on.
+    if (watched == aboutDlg_ && event->type() == QEvent::Hide && !destroying_ && isVisible() &&
+        (QApplication::activeWindow() == nullptr || QApplication::activeWindow() == aboutDlg_))
+        activateWindow();
     return QMainWindow::eventFilter(watched, event);
 }
 
