@@ -17,7 +17,7 @@ packages=(
   fonts-dejavu-core
   libx11-dev libxcb1-dev libxcb-randr0-dev
   desktop-file-utils appstream lintian dpkg-dev man-db binutils
-  weston xwayland xdotool wmctrl
+  weston xwayland xdotool wmctrl x11-xserver-utils tigervnc-standalone-server
 )
 
 missing=()

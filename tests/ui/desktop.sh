@@ -4,9 +4,28 @@
 # split into MONITORS ("NAME:WxH+L+T ...", the first one taking the server's only output;
 # "" keeps the server's one monitor), with the X resources RESOURCES ("" for none). The
 # libraries named in MORLAINE_PROGRAM_PRELOAD are preloaded into the program only.
+# SIZE "resizable:WxH" starts a server whose screen can change its size (TigerVNC's Xvnc,
+# with RandR modes) instead of Xvfb; MONITORS and RESOURCES are then not used.
 set -eu
 size=$1 monitors=$2 resources=$3
 shift 3
+if [ "${size#resizable:}" != "$size" ]; then
+  n=70
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvnc ":$n" -geometry "${size#resizable:}" -depth 24 -SecurityTypes None -rfbport 0 \
+    +extension GLX -noreset >/dev/null 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+  tries=0
+  until [ -e "/tmp/.X11-unix/X$n" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 200 ] || { echo "Xvnc did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  status=0
+  DISPLAY=":$n" LD_PRELOAD="${MORLAINE_PROGRAM_PRELOAD:-}" "$@" || status=$?
+  exit "$status"
+fi
 exec xvfb-run -a -s "-noreset -screen 0 ${size}x24 +extension GLX" sh -c '
   set -eu
   output=screen

@@ -4,11 +4,16 @@
 //   MORLAINE_TEST_SCREEN  the monitor the window is on, in pixels: "WxH+L+T"
 //   MORLAINE_TEST_MONITOR its name, when the desktop has several (the primary otherwise)
 //   MORLAINE_TEST_RATIO   the scale the toolkit draws at there
+//   MORLAINE_TEST_RESIZE  two sizes "WxH WxH": after the window is shown, each drag first
+//                         changes the screen's size to the next of them (the monitor is
+//                         then the whole screen at that size)
 // Every drag runs into one edge of that monitor, landing on its last pixel at once or
 // creeping onto it pixel by pixel, and goes on past it; the travel counted is 1100 pixels,
 // each wrap adding 2 (the pointer lands one pixel inside the opposite edge).
 #include "platform/pointer.h"
 #include "support/real_input_window.h"
+
+#include <QProcess>
 
 #include <X11/Xlib.h>
 
@@ -95,6 +100,31 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         input.Settle(100);
+        if (const char *sizes = std::getenv("MORLAINE_TEST_RESIZE")) {
+            // The program runs on while the screen takes another size.
+            static int resizes = 0;
+            Rect next;
+            char first[32] = {};
+            char second[32] = {};
+            ASSERT_EQ(std::sscanf(sizes, "%31s %31s", first, second), 2);
+            ASSERT_EQ(std::sscanf(resizes++ % 2 == 0 ? first : second, "%dx%d", &next.Width,
+                                  &next.Height),
+                      2);
+            ASSERT_EQ(QProcess::execute(QStringLiteral("xrandr"),
+                                        {QStringLiteral("-s"),
+                                         QStringLiteral("%1x%2").arg(next.Width).arg(next.Height)}),
+                      0);
+            ASSERT_TRUE(WorkUntil(
+                [&] {
+                    return QGuiApplication::primaryScreen()->geometry() ==
+                           QRect(0, 0, next.Width, next.Height);
+                },
+                5000))
+                << "the toolkit did not see the new size";
+            screen = next;
+            form->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            input.Settle(200);
+        }
     }
     void TearDown() override {
         input.Release(1);
