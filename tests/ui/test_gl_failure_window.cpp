@@ -40,6 +40,13 @@ TEST_P(GLFailureWindow, OneBoxThenToolbarFieldAndViewDragsRunWithoutAContext) {
     EXPECT_FALSE(view->ContextReady());
     EXPECT_EQ(view->SwapCount(), 0);
 
+    // The window's state is the start's, whatever became of the context.
+    EXPECT_EQ(Str(Formula()->toPlainText()), "cos(u*theta+v*sqrt(r)+w)");
+    EXPECT_EQ(Str(Field("UEdit")->text()), "     5.000");
+    EXPECT_EQ(Str(Field("XminEdit")->text()), "   -10.000");
+    EXPECT_EQ(Str(Field("XnbrSegs")->text()), "       100");
+    EXPECT_EQ(Str(form->Status()), "OK.");
+
     for (const char *name :
          {"TexButton", "LightButton", "WireButton", "FaceWireButton", "FaceButton", "SpeedButton2",
           "SpeedButton2", "ResizeButton", "DynaChg", "DynaChg", "SpeedButton1"}) {
