@@ -241,6 +241,7 @@ SampleResult SampleSurface(PlotState &plot) {
     Job &job = TheJob();
     // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    NewHeightsGeneration(plot);
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     if (xsegs < 0 || ysegs < 0) {
         // No grid point, but the point-by-point run still sets x for every column, and its

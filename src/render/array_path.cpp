@@ -33,8 +33,14 @@ struct State {
     ArrayPath Path = ArrayPath::ClientArrays;
     Entry Gl;
     GLuint Names[Buffers] = {};
-    // Each buffer's storage in bytes, kept from frame to frame while the size fits.
+    // Each buffer's storage in bytes.
     size_t Sizes[Buffers] = {};
+    // The frame the buffers hold, drawn again while its key stays; and the counts the index
+    // buffers hold the strips' faces and the lines for.
+    bool HasFrame = false;
+    FrameKey Key;
+    FrameArrays Frame;
+    IndexListCounts Strips, Lines;
     bool AllowBuffers = true, AllowMultiDraw = true;
     int FailAfter = -1;
 };
@@ -137,22 +143,29 @@ void DrawRuns(const Entry &gl, int32_t draws, int32_t count) {
 constexpr GLenum Targets[Buffers] = {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_BUFFER,
                                      GL_ELEMENT_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER};
 
-// Every buffer without storage (a mapped one is unmapped by this), none bound.
+// The buffers' usage: written once for each surface, then drawn by every frame until the
+// next (a turn of the view draws them again and again).
+constexpr GLenum Usage = GL_DYNAMIC_DRAW;
+
+// Every buffer without storage (a mapped one is unmapped by this), none bound, nothing held.
 void ReleaseBuffers(State &s) {
     for (int b = 0; b < Buffers; ++b) {
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        s.Gl.BufferData(Targets[b], 0, nullptr, GL_STREAM_DRAW);
+        s.Gl.BufferData(Targets[b], 0, nullptr, Usage);
         s.Sizes[b] = 0;
     }
     s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    s.HasFrame = false;
+    s.Strips = {}, s.Lines = {};
 }
 
-// Computes the planned frame straight into the buffers, whose storage is kept while its
-// size is the frame's (a frame overwrites every byte it draws from, so nothing of the last
-// frame is read; the pages stay mapped, with no fault or clearing per frame). A buffer
-// gets fresh storage only when its size changes, and gives its storage back when the frame
-// does not use it. False, with every buffer released and unbound, when one cannot be had.
+// Computes the planned frame straight into the buffers. Every buffer the frame writes gets
+// new storage first (glBufferData with no data, then a map): draws of earlier frames that
+// may still read the old storage keep it, and the driver need not wait for them. The index
+// buffers that hold the strips' faces or the lines for the frame's counts already are left
+// as they are; a buffer the frame does not use gives its storage back. False, with every
+// buffer released and unbound, when one cannot be had.
 bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     // Errors left by earlier calls are not this frame's (a bounded drain: a lost context
     // may keep reporting).
@@ -161,20 +174,25 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     const size_t bytes[Buffers] = {f.VertexBytes(), f.HasColours ? f.VertexBytes() : 0,
                                    f.HasNormals ? f.VertexBytes() : 0, f.FaceBytes(),
                                    f.LineBytes()};
+    const bool strips = f.Faces && f.FaceMode == Primitive::QuadStrip;
+    bool keep[Buffers] = {};
+    keep[FaceBuffer] = strips && s.Strips.Holds(plot) && s.Sizes[FaceBuffer] == bytes[FaceBuffer];
+    keep[LineBuffer] = f.Wires && s.Lines.Holds(plot) && s.Sizes[LineBuffer] == bytes[LineBuffer];
+    if (!keep[FaceBuffer])
+        s.Strips = {};
+    if (!keep[LineBuffer])
+        s.Lines = {};
     void *mapped[Buffers] = {};
     bool ok = true;
     for (int b = 0; b < Buffers && ok; ++b) {
-        if (bytes[b] == s.Sizes[b] && bytes[b] == 0)
+        if (keep[b] || (bytes[b] == 0 && s.Sizes[b] == 0))
             continue;
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        GLenum error = GL_NO_ERROR;
-        if (bytes[b] != s.Sizes[b]) {
-            s.Sizes[b] = 0;
-            s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, GL_STREAM_DRAW);
-            error = glGetError();
-            if (error == GL_NO_ERROR)
-                s.Sizes[b] = bytes[b];
-        }
+        s.Sizes[b] = 0;
+        s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, Usage);
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            s.Sizes[b] = bytes[b];
         if (bytes[b] == 0)
             continue;
         if (s.FailAfter >= 0 && s.FailAfter-- == 0)
@@ -184,12 +202,12 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
         ok = error == GL_NO_ERROR && mapped[b] != nullptr;
     }
     if (ok)
-        FillFrameArrays(plot, f,
-                        {static_cast<float *>(mapped[PositionBuffer]),
-                         static_cast<float *>(mapped[ColourBuffer]),
-                         static_cast<float *>(mapped[NormalBuffer]),
-                         static_cast<uint32_t *>(mapped[FaceBuffer]),
-                         static_cast<uint32_t *>(mapped[LineBuffer])});
+        FillFrameArrays(
+            plot, f,
+            {static_cast<float *>(mapped[PositionBuffer]),
+             static_cast<float *>(mapped[ColourBuffer]), static_cast<float *>(mapped[NormalBuffer]),
+             static_cast<uint32_t *>(mapped[FaceBuffer]),
+             static_cast<uint32_t *>(mapped[LineBuffer]), keep[FaceBuffer], keep[LineBuffer]});
     for (int b = 0; b < Buffers; ++b) {
         if (mapped[b] == nullptr)
             continue;
@@ -197,9 +215,15 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
         // Storage lost while mapped (a mode switch, say) leaves the contents undefined.
         ok = s.Gl.UnmapBuffer(Targets[b]) == GL_TRUE && ok;
     }
-    if (!ok)
+    if (!ok) {
         ReleaseBuffers(s);
-    return ok;
+        return false;
+    }
+    if (strips)
+        s.Strips = {true, plot.Xsegs, plot.Ysegs};
+    if (f.Wires)
+        s.Lines = {true, plot.Xsegs, plot.Ysegs};
+    return true;
 }
 
 // Sends a computed frame: from the bound buffers (offsets) or from the arrays' memory.
@@ -241,7 +265,7 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     if (buffers) {
-        // The storage stays for the next frame, which overwrites it whole.
+        // The storage stays: the next frame of the same key draws it again.
         s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
@@ -265,11 +289,20 @@ void DrawFrame(const PlotState &plot, bool cells) {
             glColor3f(0.5f, 0.5f, 0.5f);
         return;
     }
-    if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers && FillBuffers(s, plot, f)) {
-        Submit(s, f, true);
-        return;
+    if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers) {
+        const FrameKey key = FrameKeyOf(plot, cells);
+        if (s.HasFrame && SameFrame(s.Key, key)) {
+            Submit(s, s.Frame, true);
+            return;
+        }
+        s.HasFrame = false;
+        if (FillBuffers(s, plot, f)) {
+            s.HasFrame = true, s.Key = key, s.Frame = f;
+            Submit(s, f, true);
+            return;
+        }
     }
-    Submit(s, ComputeFrameArrays(plot, cells), false);
+    Submit(s, KeptFrameArrays(plot, cells), false);
 }
 
 } // namespace
@@ -309,6 +342,8 @@ void ChooseArrayPath() {
         s.Gl.GenBuffers(Buffers, s.Names);
     for (size_t &size : s.Sizes)
         size = 0;
+    s.HasFrame = false;
+    s.Strips = {}, s.Lines = {};
 }
 
 ArrayPath CurrentArrayPath() {

@@ -1,10 +1,15 @@
 // How a frame's arrays reach OpenGL (DrawStrips and DrawCells on the current context).
-// Buffer objects with stream usage, the frame computed straight into them (their storage
-// kept from frame to frame while its size fits, and overwritten whole by every frame), where the
-// context has them (OpenGL 1.5 or GL_ARB_vertex_buffer_object); client-side vertex arrays in the
-// renderer's scratch (OpenGL 1.1) otherwise; several primitives go in one call where the context
-// has glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
+// Buffer objects, the frame computed straight into them, where the context has them (OpenGL
+// 1.5 or GL_ARB_vertex_buffer_object); client-side vertex arrays in the renderer's scratch
+// (OpenGL 1.1) otherwise; several primitives go in one call where the context has
+// glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
 // when the context is made (ApplyFixedGLState calls ChooseArrayPath).
+//
+// The arrays are kept: a frame whose key (FrameKey: heights generation, ranges, clamp, scale,
+// counts, method, flags) is that of the arrays held draws them again, computing nothing, so
+// that a turn of the view costs the draw calls alone. Any other frame computes its arrays
+// afresh, into buffers given new storage first (the streaming idiom); the index lists of the
+// strips' faces and of the lines depend only on the counts and stay across surfaces.
 //
 // A frame sends glClear, the model-view identity and the colours the rules set directly
 // (white at the start, grey before the wires), then only array draws: the colour array is

@@ -4,6 +4,7 @@
 #include "cpu/workers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -78,7 +79,10 @@ struct Job {
     FrameMemory Out;
     const Coordinates *Grid = nullptr;
     FrameFactors Factors;
-    bool Faces = false, Cells = false, Wires = false;
+    bool Faces = false, Cells = false;
+    // Whether the strips' face indices and the line indices are written (else the memory
+    // holds them already).
+    bool StripIndices = true, LineIndices = false;
     int32_t Columns = 0;
     // The point whose colour and normal go to Last, when it is in a column's rows; a last
     // row of -1 leaves the choice to the split of the cell (LastColumn, Ysegs - 1).
@@ -207,6 +211,8 @@ template <bool Colours, bool Normals>
     if (!job.Faces || i >= plot.Xsegs)
         return;
     if (!job.Cells) {
+        if (!job.StripIndices)
+            return;
         // Strip i: (i, j) then (i + 1, j) for every row.
         uint32_t *__restrict strip = out.FaceIndices + base * 2;
         for (int j = 0; j <= ysegs; ++j) {
@@ -298,7 +304,75 @@ Coordinates &TheCoordinates() {
     return grid;
 }
 
+uint64_t Fills = 0;
+
+// What the scratch holds: the frame last computed into it, and the counts its strips' face
+// indices and its line indices were written for.
+struct ScratchContents {
+    bool HasFrame = false;
+    FrameKey Key;
+    FrameArrays Frame;
+    IndexListCounts Strips, Lines;
+};
+
+ScratchContents &TheContents() {
+    static ScratchContents contents;
+    return contents;
+}
+
+// The frame into the scratch; with keep, what the scratch holds of it is used.
+FrameArrays ScratchFrame(const PlotState &plot, bool cells, bool keep) {
+    ScratchContents &held = TheContents();
+    const FrameKey key = FrameKeyOf(plot, cells);
+    if (keep && held.HasFrame && SameFrame(held.Key, key))
+        return held.Frame;
+    FrameArrays f = PlanFrameArrays(plot, cells);
+    if (f.Vertices == 0)
+        return f;
+    Scratch &s = TheScratch();
+    held.HasFrame = false;
+    FrameMemory memory{s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
+                       s.YLineIndices.Data};
+    memory.KeepStripIndices = keep && f.Faces && !cells && held.Strips.Holds(plot);
+    memory.KeepLineIndices = keep && f.Wires && held.Lines.Holds(plot);
+    FillFrameArrays(plot, f, memory);
+    if (f.Faces)
+        held.Strips = {!cells, plot.Xsegs, plot.Ysegs};
+    if (f.Wires)
+        held.Lines = {true, plot.Xsegs, plot.Ysegs};
+    held.Key = key;
+    held.Frame = f;
+    held.HasFrame = true;
+    return f;
+}
+
 } // namespace
+
+FrameKey FrameKeyOf(const PlotState &plot, bool cells) {
+    FrameKey k;
+    k.HeightsGeneration = plot.HeightsGeneration;
+    k.Xmin = plot.Xmin, k.Xmax = plot.Xmax, k.Ymin = plot.Ymin, k.Ymax = plot.Ymax;
+    k.Zmin = plot.Zmin, k.Zmax = plot.Zmax, k.Zscale = plot.Zscale;
+    k.Xsegs = plot.Xsegs, k.Ysegs = plot.Ysegs;
+    k.Cells = cells, k.Faces = plot.ShowFaces, k.Wires = plot.ShowWires;
+    k.Colours = plot.ColourBands, k.Normals = plot.Lighting;
+    return k;
+}
+
+bool SameFrame(const FrameKey &a, const FrameKey &b) {
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return a.HeightsGeneration != 0 && a.HeightsGeneration == b.HeightsGeneration &&
+           bits(a.Xmin) == bits(b.Xmin) && bits(a.Xmax) == bits(b.Xmax) &&
+           bits(a.Ymin) == bits(b.Ymin) && bits(a.Ymax) == bits(b.Ymax) &&
+           bits(a.Zmin) == bits(b.Zmin) && bits(a.Zmax) == bits(b.Zmax) &&
+           bits(a.Zscale) == bits(b.Zscale) && a.Xsegs == b.Xsegs && a.Ysegs == b.Ysegs &&
+           a.Cells == b.Cells && a.Faces == b.Faces && a.Wires == b.Wires &&
+           a.Colours == b.Colours && a.Normals == b.Normals;
+}
+
+uint64_t FrameFills() {
+    return Fills;
+}
 
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     FrameArrays f;
@@ -334,6 +408,7 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     f.HasLast = false;
     if (f.Vertices == 0)
         return;
+    ++Fills;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     Coordinates &grid = TheCoordinates();
     for (int i = 0; i <= xsegs; ++i)
@@ -348,7 +423,8 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
                    static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / ysegs))};
     job.Faces = f.Faces;
     job.Cells = f.FaceMode == Primitive::TriangleStrip;
-    job.Wires = f.Wires;
+    job.LineIndices = f.Wires && !memory.KeepLineIndices;
+    job.StripIndices = !memory.KeepStripIndices;
     job.Columns = xsegs + 1;
     // The last vertex sent: the grid's last point after the wires or the strips; after the
     // cells, a corner of the last cell.
@@ -363,7 +439,7 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     // Chunks of columns, then (with the wires) chunks of lines of constant y.
     const int32_t rows = ysegs + 1;
     const int32_t columnChunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
-    const int32_t lineChunks = job.Wires ? (rows + ChunkLines - 1) / ChunkLines : 0;
+    const int32_t lineChunks = job.LineIndices ? (rows + ChunkLines - 1) / ChunkLines : 0;
     const int64_t points = int64_t(job.Columns) * rows;
     cpu::RunChunks(columnChunks + lineChunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(),
                    [&job, columnChunks, rows](int32_t c, int thread) {
@@ -379,14 +455,11 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
 }
 
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
-    FrameArrays f = PlanFrameArrays(plot, cells);
-    if (f.Vertices == 0)
-        return f;
-    Scratch &s = TheScratch();
-    FillFrameArrays(plot, f,
-                    {s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
-                     s.YLineIndices.Data});
-    return f;
+    return ScratchFrame(plot, cells, false);
+}
+
+FrameArrays KeptFrameArrays(const PlotState &plot, bool cells) {
+    return ScratchFrame(plot, cells, true);
 }
 
 } // namespace morlaine

@@ -1,12 +1,13 @@
 // Surface renderer: one frame of the sampled grid, as faces (quad strips or two-triangle
 // cells) and a wire overlay, with per-vertex height colour bands and normals.
 //
-// Every frame is computed afresh in two steps. First the vertex arrays of the frame: the
-// position of every grid point, its band colour (when ColourBands is on) and its normal
-// (when Lighting is on), on all cores and in vector code, and the index lists of the
-// primitives (faces, cells split along their shorter diagonal, lines of constant y), into
-// scratch memory made once and overwritten by every frame. A point shared by several
-// primitives is computed once per frame instead of once per use. Then the frame is handed
+// A frame comes in two steps. First the vertex arrays of the frame: the position of every
+// grid point, its band colour (when ColourBands is on) and its normal (when Lighting is on),
+// on all cores and in vector code, and the index lists of the primitives (faces, cells split
+// along their shorter diagonal, lines of constant y), into memory made once. A point shared
+// by several primitives is computed once per frame instead of once per use, and the arrays
+// are kept while everything they are computed from stays (FrameKey), so that a frame that
+// only the camera or the viewport changed computes nothing. Then the frame is handed
 // to OpenGL as those arrays (render/array_path.h), or, for the tests, to a vertex sink as
 // the call stream the arrays stand for: every primitive in order, every index expanded to
 // its vertex with its colour and normal, exactly as if each vertex were computed as it is
@@ -91,11 +92,39 @@ struct FrameArrays {
 };
 
 // Where a frame's arrays are written: VertexBytes() for each attribute the frame has,
-// FaceBytes() and LineBytes() of indices.
+// FaceBytes() and LineBytes() of indices. The index lists that depend only on the grid
+// counts and the method (the strips' faces, the lines of constant y) may be left as they
+// are when the memory holds them for the frame's counts already; the cells' faces follow
+// the heights and are always written.
 struct FrameMemory {
     float *Positions = nullptr, *Colours = nullptr, *Normals = nullptr;
     uint32_t *FaceIndices = nullptr, *YLineIndices = nullptr;
+    bool KeepStripIndices = false, KeepLineIndices = false;
 };
+
+// The grid counts an index list was written for, when it depends on nothing else (the
+// strips' faces, the lines of constant y).
+struct IndexListCounts {
+    bool Held = false;
+    int32_t Xsegs = 0, Ysegs = 0;
+    bool Holds(const PlotState &plot) const {
+        return Held && Xsegs == plot.Xsegs && Ysegs == plot.Ysegs;
+    }
+};
+
+// Everything a frame's arrays are computed from: the heights (by their generation), the
+// ranges, the clamp and the scale, the counts, the faces' method and the flags that decide
+// what is sent. Frames of the same key have the same arrays, bit for bit; a key whose
+// heights generation is 0 (heights of unknown origin) is the same as no other.
+struct FrameKey {
+    uint64_t HeightsGeneration = 0;
+    double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0, Zmin = 0, Zmax = 0, Zscale = 0;
+    int32_t Xsegs = 0, Ysegs = 0;
+    bool Cells = false, Faces = false, Wires = false, Colours = false, Normals = false;
+};
+FrameKey FrameKeyOf(const PlotState &plot, bool cells);
+// The values compared by their bits: a NaN bound is the same as itself, -0 differs from 0.
+bool SameFrame(const FrameKey &a, const FrameKey &b);
 
 // The frame's primitives and sizes, without its values. cells picks the faces of
 // DrawCells, else those of DrawStrips. Grids of more than MaxSegs segments a side have no
@@ -109,8 +138,17 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &frame, const FrameMemor
 
 // Plans and computes the frame into the renderer's scratch, made on first use (about 56 MiB
 // for the largest grid, touched only as far as the frames reach); the arrays stay valid
-// until the next call.
+// until the next call of this or KeptFrameArrays.
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells);
+
+// The same, computed only when the scratch does not hold the frame of the same key
+// already; the index lists that depend only on the counts and the method are kept across
+// surfaces too.
+FrameArrays KeptFrameArrays(const PlotState &plot, bool cells);
+
+// How many frames' arrays have been computed (FillFrameArrays runs with a vertex), for
+// tests and measurements.
+uint64_t FrameFills();
 
 namespace detail {
 

@@ -75,6 +75,7 @@ protected:
                 const double y = p.Ymin + (p.Ymax - p.Ymin) * j / p.Ysegs;
                 p.Heights[i][j] = static_cast<float>(k.Height + slope * (x + y));
             }
+        NewHeightsGeneration(p);
         p.Zmin = k.Height - 10;
         p.Zmax = k.Height + 10;
         p.ViewRotX = k.FromBelow ? 180 - 60 : 60;
