@@ -2,7 +2,10 @@
 // X display, Mesa), a window of the program's view size, faces and wires with colour bands,
 // lighting off and on, both draw methods, 1023 and 101 segments a side. Measured side by
 // side, round after round, in one run:
-//   frame      the program's frame (its arrays computed and sent), then glFinish;
+//   frame      the program's frame of a new surface (its arrays computed and sent, the
+//              index lists that only the counts and the method decide kept), then glFinish;
+//   turn       a view drag's step: the camera turned, then the program's frame, which draws
+//              the arrays kept from the frame before (nothing computed), then glFinish;
 //   immediate  the same vertex stream, computed beforehand and laid out flat, sent through
 //              immediate-mode calls (glColor3fv, glNormal3fv, glVertex3fv) in the same order,
 //              then glFinish: the floor of a frame sent one call a value;
@@ -197,7 +200,7 @@ struct Figure {
 };
 
 struct Result {
-    Figure frame, immediate, reference, arrays, resample, move, rangemove, swap;
+    Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap;
 };
 
 Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
@@ -226,8 +229,17 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
     const FieldRow &xmax = *FindField("XmaxEdit");
     SetupGLDraw(plot); // warm up
     glFinish();
+    const double startRotZ = plot.ViewRotZ;
     for (int round = 0; round < rounds; ++round) {
         time(r.frame, [&] {
+            NewHeightsGeneration(plot); // the same heights as a new surface
+            SetupGLDraw(plot);
+            glFinish();
+        });
+        // A fifth of a degree, as a drag of one pixel sideways turns the view.
+        time(r.turn, [&] {
+            plot.ViewRotZ -= 0.2;
+            SetupCamera(plot, ViewWidth, ViewHeight);
             SetupGLDraw(plot);
             glFinish();
         });
@@ -263,7 +275,9 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
             glFinish();
         });
     }
-    // The next configuration starts from the same surface.
+    // The next configuration starts from the same surface and view.
+    plot.ViewRotZ = startRotZ;
+    SetupCamera(plot, ViewWidth, ViewHeight);
     StoreFieldValue(u, plot, StartU);
     StoreFieldValue(xmax, plot, 10);
     SampleSurface(plot);
@@ -321,9 +335,9 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 ViewWidth, ViewHeight, rounds,
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
     PrintMemory("at start");
-    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n", "config",
-                "frame", "immediate", "reference", "arrays", "resample", "move", "rangemove",
-                "swap");
+    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n",
+                "config", "frame", "turn", "immediate", "reference", "arrays", "resample", "move",
+                "rangemove", "swap");
     std::vector<std::pair<Config, Result>> results;
     for (int segs : {1023, 101}) {
         if (onlySegs != 0 && onlySegs != segs)
@@ -333,11 +347,11 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 const Config c{segs, method, lighting};
                 const Result r = Measure(*plot, c, rounds, gl);
                 std::printf("%-20s", c.Name().c_str());
-                for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
+                for (const Figure *f : {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays,
                                         &r.resample, &r.move, &r.rangemove, &r.swap})
                     std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
                 std::printf("\n%-20s", "  cpu (median)");
-                for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
+                for (const Figure *f : {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays,
                                         &r.resample, &r.move, &r.rangemove, &r.swap})
                     std::printf(" %15.2f", f->CpuMed());
                 std::printf("\n");
@@ -350,6 +364,14 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     for (const auto &[c, r] : results)
         std::printf("ratio %sframe_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.frame.Med() / r.immediate.Med());
+    // A turn against the lowest floor of the run: the immediate-mode floor swings upwards
+    // from round to round on the no-op driver (see the README).
+    for (const auto &[c, r] : results)
+        std::printf("ratio %sturn_%s_vs_immediate %.4f\n", p, c.Name().c_str(),
+                    r.turn.Med() / r.immediate.Min());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %scpu_turn_%s_vs_frame %.3f\n", p, c.Name().c_str(),
+                    r.turn.CpuMed() / r.frame.CpuMed());
     for (const auto &[c, r] : results)
         std::printf("ratio %sscrub_move_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.move.Med() / r.immediate.Med());

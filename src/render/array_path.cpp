@@ -24,6 +24,7 @@ struct Entry {
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
     PFNGLMAPBUFFERPROC MapBuffer = nullptr;
+    PFNGLMAPBUFFERRANGEPROC MapBufferRange = nullptr;
     PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
     PFNGLMULTIDRAWELEMENTSPROC MultiDrawElements = nullptr;
     PFNGLMULTIDRAWARRAYSPROC MultiDrawArrays = nullptr;
@@ -41,7 +42,7 @@ struct State {
     FrameKey Key;
     FrameArrays Frame;
     IndexListCounts Strips, Lines;
-    bool AllowBuffers = true, AllowMultiDraw = true;
+    bool AllowBuffers = true, AllowMultiDraw = true, AllowMapRange = true;
     int FailAfter = -1;
 };
 
@@ -188,16 +189,28 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
         if (keep[b] || (bytes[b] == 0 && s.Sizes[b] == 0))
             continue;
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        s.Sizes[b] = 0;
-        s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, Usage);
-        GLenum error = glGetError();
-        if (error == GL_NO_ERROR)
-            s.Sizes[b] = bytes[b];
+        // Storage of the same size is given up by the map itself where the context can
+        // (glMapBufferRange with GL_MAP_INVALIDATE_BUFFER_BIT): a driver still drawing from
+        // it gives new storage, one that is not reuses it (a software driver's fresh
+        // storage costs a page fault per page, a third of the frame).
+        const bool invalidate =
+            s.AllowMapRange && s.Gl.MapBufferRange != nullptr && bytes[b] == s.Sizes[b];
+        GLenum error = GL_NO_ERROR;
+        if (!invalidate) {
+            s.Sizes[b] = 0;
+            s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, Usage);
+            error = glGetError();
+            if (error == GL_NO_ERROR)
+                s.Sizes[b] = bytes[b];
+        }
         if (bytes[b] == 0)
             continue;
         if (s.FailAfter >= 0 && s.FailAfter-- == 0)
             error = GL_OUT_OF_MEMORY;
-        if (error == GL_NO_ERROR)
+        if (error == GL_NO_ERROR && invalidate)
+            mapped[b] = s.Gl.MapBufferRange(Targets[b], 0, static_cast<GLsizeiptr>(bytes[b]),
+                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        else if (error == GL_NO_ERROR)
             mapped[b] = s.Gl.MapBuffer(Targets[b], GL_WRITE_ONLY);
         ok = error == GL_NO_ERROR && mapped[b] != nullptr;
     }
@@ -251,8 +264,12 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     if (f.Faces) {
         if (buffers)
             s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[FaceBuffer]);
-        DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount,
-                    buffers ? nullptr : f.FaceIndices);
+        const void *start = buffers ? nullptr : f.FaceIndices;
+        // The cells as one list of triangles: one call whatever their number.
+        if (f.FaceMode == Primitive::TriangleStrip)
+            DrawIndexed(gl, GL_TRIANGLES, 1, f.FaceDraws * f.FaceCount, start);
+        else
+            DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount, start);
     }
     if (f.Wires) {
         glColor3f(0.5f, 0.5f, 0.5f);
@@ -334,6 +351,8 @@ void ChooseArrayPath() {
         s.Gl.UnmapBuffer = Lookup<PFNGLUNMAPBUFFERPROC>(core ? "glUnmapBuffer" : "glUnmapBufferARB",
                                                         core ? "glUnmapBufferARB" : nullptr);
     }
+    if (version >= 30 || HasExtension("GL_ARB_map_buffer_range"))
+        s.Gl.MapBufferRange = Lookup<PFNGLMAPBUFFERRANGEPROC>("glMapBufferRange", nullptr);
     const bool buffers = s.Gl.GenBuffers != nullptr && s.Gl.BindBuffer != nullptr &&
                          s.Gl.BufferData != nullptr && s.Gl.MapBuffer != nullptr &&
                          s.Gl.UnmapBuffer != nullptr;
@@ -354,9 +373,10 @@ bool MultiDrawAvailable() {
     return TheState().Gl.MultiDrawElements != nullptr;
 }
 
-void LimitArrayPath(bool buffers, bool multiDraw) {
+void LimitArrayPath(bool buffers, bool multiDraw, bool mapRange) {
     TheState().AllowBuffers = buffers;
     TheState().AllowMultiDraw = multiDraw;
+    TheState().AllowMapRange = mapRange;
 }
 
 void FailBufferUpload(int skip) {

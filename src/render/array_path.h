@@ -8,7 +8,9 @@
 // The arrays are kept: a frame whose key (FrameKey: heights generation, ranges, clamp, scale,
 // counts, method, flags) is that of the arrays held draws them again, computing nothing, so
 // that a turn of the view costs the draw calls alone. Any other frame computes its arrays
-// afresh, into buffers given new storage first (the streaming idiom); the index lists of the
+// afresh, into buffers given new storage first (the streaming idiom: glBufferData with no
+// data, or a map that invalidates the buffer where the context has glMapBufferRange, OpenGL
+// 3.0 or GL_ARB_map_buffer_range); the index lists of the
 // strips' faces and of the lines depend only on the counts and stay across surfaces.
 //
 // A frame sends glClear, the model-view identity and the colours the rules set directly
@@ -31,9 +33,10 @@ ArrayPath CurrentArrayPath();
 // True when several primitives go in one call.
 bool MultiDrawAvailable();
 
-// For tests, until called again: whether frames may use the buffers and the multi-draw
-// calls the context offers (without, client arrays and one call per primitive).
-void LimitArrayPath(bool buffers, bool multiDraw);
+// For tests, until called again: whether frames may use the buffers, the multi-draw calls
+// and the invalidating map the context offers (without, client arrays, one call per
+// primitive, and new storage by glBufferData before every map).
+void LimitArrayPath(bool buffers, bool multiDraw, bool mapRange = true);
 // For tests: after `skip` more buffer uploads succeed, the next one fails as with
 // GL_OUT_OF_MEMORY (once).
 void FailBufferUpload(int skip);

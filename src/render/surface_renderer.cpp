@@ -21,8 +21,8 @@ namespace morlaine {
 namespace {
 
 constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
-// Indices of the faces at most: four per cell (DrawCells; DrawStrips needs fewer).
-constexpr size_t MaxFaceIndices = size_t(4) * MaxSegs * MaxSegs;
+// Indices of the faces at most: six per cell (DrawCells; DrawStrips needs fewer).
+constexpr size_t MaxFaceIndices = size_t(CellIndices) * MaxSegs * MaxSegs;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
 // Lines of constant y taken at a time by a thread.
@@ -54,7 +54,7 @@ template <class T> struct LargeArray {
 };
 
 // The frame's scratch, made on first use and overwritten by every frame: 12 MiB for each
-// of the three attribute arrays, 16 MiB of face indices and 4 MiB of line indices at most.
+// of the three attribute arrays, 24 MiB of face indices and 4 MiB of line indices at most.
 struct Scratch {
     LargeArray<float> Positions{PlaneSize * 3};
     LargeArray<float> Colours{PlaneSize * 3};
@@ -227,7 +227,7 @@ template <bool Colours, bool Normals>
     // computing that column.
     const float *__restrict h1 = plot.Heights[i + 1];
     const double x0 = grid.X[i], x1 = grid.X[i + 1];
-    uint32_t *__restrict cell = out.FaceIndices + static_cast<size_t>(i) * ysegs * 4;
+    uint32_t *__restrict cell = out.FaceIndices + static_cast<size_t>(i) * ysegs * CellIndices;
     uint8_t *__restrict split = t.SplitAC;
     for (int j = 0; j < ysegs; ++j) {
         const double za = z[j], zd = z[j + 1];
@@ -242,11 +242,15 @@ template <bool Colours, bool Normals>
         // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
         const bool ac = !(d1 >= d2);
         split[j] = ac;
-        const size_t k = size_t(j) * 4;
-        cell[k] = ac ? pb : pc;
-        cell[k + 1] = ac ? pc : pd;
-        cell[k + 2] = ac ? pa : pb;
-        cell[k + 3] = ac ? pd : pa;
+        // The strip's two triangles: (v0, v1, v2) and (v2, v1, v3).
+        const uint32_t v0 = ac ? pb : pc, v1 = ac ? pc : pd, v2 = ac ? pa : pb;
+        const size_t k = size_t(j) * CellIndices;
+        cell[k] = v0;
+        cell[k + 1] = v1;
+        cell[k + 2] = v2;
+        cell[k + 3] = v2;
+        cell[k + 4] = v1;
+        cell[k + 5] = ac ? pd : pa;
     }
     // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
     if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
@@ -386,7 +390,7 @@ FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
         f.Faces = true;
         f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
         f.FaceDraws = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
-        f.FaceCount = cells ? 4 : 2 * rows;
+        f.FaceCount = cells ? CellIndices : 2 * rows;
     }
     if (plot.ShowWires) {
         f.Wires = true;

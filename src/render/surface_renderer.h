@@ -55,6 +55,10 @@ inline float BandColour(double k, double s) {
 // v = i * (Ysegs + 1) + j is grid point (i, j); its position is Positions[3v..3v+2], its
 // colour ColourArray[3v..] (only when ColourBands is on, else null) and its normal
 // NormalArray[3v..] (only when Lighting is on, else null).
+// Indices of a cell in FrameArrays, and where its strip's four vertices are among them.
+inline constexpr int32_t CellIndices = 6;
+inline constexpr int32_t CellStrip[4] = {0, 1, 2, 5};
+
 struct FrameArrays {
     int32_t Vertices = 0;
     bool HasColours = false, HasNormals = false;
@@ -62,7 +66,9 @@ struct FrameArrays {
     const float *ColourArray = nullptr;
     const float *NormalArray = nullptr;
     // Faces, when ShowFaces is on: FaceDraws primitives of FaceMode, FaceCount indices each;
-    // primitive k is FaceIndices[k * FaceCount ..].
+    // primitive k is FaceIndices[k * FaceCount ..]. A cell (a triangle strip v0 v1 v2 v3)
+    // is written as its two triangles, (v0, v1, v2) and (v2, v1, v3), the order in which a
+    // strip is cut into triangles, so that all cells go to OpenGL as one list of triangles.
     bool Faces = false;
     Primitive FaceMode = Primitive::QuadStrip;
     int32_t FaceDraws = 0, FaceCount = 0;
@@ -166,10 +172,15 @@ template <bool Colours, bool Normals, class Sink>
 void SendPrimitives(const FrameArrays &f, Sink &sink) {
     if (f.Faces) {
         const uint32_t *index = f.FaceIndices;
-        for (int32_t k = 0; k < f.FaceDraws; ++k) {
+        for (int32_t k = 0; k < f.FaceDraws; ++k, index += f.FaceCount) {
             sink.Begin(f.FaceMode);
-            for (int32_t n = 0; n < f.FaceCount; ++n)
-                EmitVertex<Colours, Normals>(f, sink, *index++);
+            if (f.FaceMode == Primitive::TriangleStrip) {
+                for (const int32_t n : CellStrip)
+                    EmitVertex<Colours, Normals>(f, sink, index[n]);
+            } else {
+                for (int32_t n = 0; n < f.FaceCount; ++n)
+                    EmitVertex<Colours, Normals>(f, sink, index[n]);
+            }
             sink.End();
         }
     }

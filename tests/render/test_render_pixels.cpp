@@ -125,10 +125,11 @@ struct Shape {
 // The ways a frame can reach OpenGL, all available on Mesa.
 struct Path {
     const char *name;
-    bool buffers, multiDraw;
+    bool buffers, multiDraw, mapRange = true;
 };
 const Path EveryPath[] = {{"buffers", true, true},
                           {"buffers one call a primitive", true, false},
+                          {"buffers given storage by glBufferData", true, true, false},
                           {"client arrays", false, true},
                           {"client arrays one call a primitive", false, false}};
 
@@ -179,7 +180,7 @@ protected:
 
     // The program's frame on the given path against the reference's outcome.
     void ExpectSame(const Outcome &expected, const Path &path, const std::string &what) {
-        LimitArrayPath(path.buffers, path.multiDraw);
+        LimitArrayPath(path.buffers, path.multiDraw, path.mapRange);
         SetupGLDraw(p);
         const Outcome actual = Read();
         ExpectCleanState(what);
@@ -241,7 +242,7 @@ TEST_F(RenderPixels, LargestGridEveryFlag) {
         for (int flags = 0; flags < 16; ++flags) {
             Apply(Plain, {MaxSegs, MaxSegs}, method, flags);
             const Outcome expected = Reference(p);
-            for (const Path &path : {EveryPath[0], EveryPath[2]})
+            for (const Path &path : {EveryPath[0], EveryPath[3]})
                 ExpectSame(expected, path, Describe(Plain, path));
         }
 }
@@ -257,6 +258,15 @@ TEST_F(RenderPixels, AFailedBufferUploadSendsThatFrameFromClientArrays) {
             FailBufferUpload(skip);
             ExpectSame(expected, EveryPath[0], "upload " + std::to_string(skip) + " failing");
             ExpectSame(expected, EveryPath[0], "the frame after");
+        }
+        // A new surface of the same counts: the attribute buffers keep their sizes and are
+        // mapped with invalidation, the index lists of the strips stay.
+        for (int skip = 0; skip < 3; ++skip) {
+            NewHeightsGeneration(p);
+            const Outcome expected = Reference(p);
+            FailBufferUpload(skip);
+            ExpectSame(expected, EveryPath[0], "same sizes, upload " + std::to_string(skip));
+            ExpectSame(expected, EveryPath[0], "same sizes, the frame after");
         }
     }
     FailBufferUpload(-1);
