@@ -30,9 +30,11 @@
 #include "fields/field_table.h"
 #include "plot/plot_state.h"
 #include "render/array_path.h"
-#include "render/gl_sink.h"
+#include "render/render_probes.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "tests/render/frame_calls.h"
+#include "tests/render/gl_sink.h"
 #include "tests/render/reference_renderer.h"
 
 #include <GL/gl.h>
@@ -128,7 +130,7 @@ void DrawFlat(const FlatFrame &frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3f(1, 1, 1);
+    glColor3fv(FrameWhite);
     const float *p = frame.floats.data();
     for (const FlatFrame::Block &b : frame.blocks) {
         if (b.colourBefore)

@@ -1,4 +1,5 @@
 #include "render/array_path.h"
+#include "render/render_probes.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,6 +11,11 @@
 #include <cstring>
 
 namespace morlaine {
+
+static_assert(static_cast<GLenum>(Primitive::QuadStrip) == GL_QUAD_STRIP);
+static_assert(static_cast<GLenum>(Primitive::TriangleStrip) == GL_TRIANGLE_STRIP);
+static_assert(static_cast<GLenum>(Primitive::LineStrip) == GL_LINE_STRIP);
+
 namespace {
 
 // Primitives sent by one multi-draw call at most: a frame's million cells go in batches, so
@@ -267,16 +273,18 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
         const void *start = buffers ? nullptr : f.FaceIndices;
         // The cells as one list of triangles: one call whatever their number.
         if (f.FaceMode == Primitive::TriangleStrip)
-            DrawIndexed(gl, GL_TRIANGLES, 1, f.FaceDraws * f.FaceCount, start);
+            DrawIndexed(gl, GL_TRIANGLES, 1, f.FacePrimitives * f.IndicesPerFace, start);
         else
-            DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount, start);
+            DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FacePrimitives, f.IndicesPerFace,
+                        start);
     }
     if (f.Wires) {
-        glColor3f(0.5f, 0.5f, 0.5f);
-        DrawRuns(gl, f.XLines, f.XLineCount);
+        glColor3fv(WireGrey);
+        DrawRuns(gl, f.XLines, f.VerticesPerXLine);
         if (buffers)
             s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[LineBuffer]);
-        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.YLineCount, buffers ? nullptr : f.YLineIndices);
+        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.IndicesPerYLine,
+                    buffers ? nullptr : f.YLineIndices);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -288,10 +296,10 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     }
     // A draw with the colour (normal) array leaves the current colour (normal) undefined:
     // it becomes the last vertex's, as the same vertices sent one by one leave it.
-    if (f.HasLast && f.HasColours)
-        glColor3fv(f.Last.Colour);
-    if (f.HasLast && f.HasNormals)
-        glNormal3fv(f.Last.Normal);
+    if (f.HasCurrentAtEnd && f.HasColours)
+        glColor3fv(f.CurrentAtEnd.Colour);
+    if (f.HasCurrentAtEnd && f.HasNormals)
+        glNormal3fv(f.CurrentAtEnd.Normal);
 }
 
 void DrawFrame(const PlotState &plot, bool cells) {
@@ -299,11 +307,11 @@ void DrawFrame(const PlotState &plot, bool cells) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3f(1, 1, 1);
+    glColor3fv(FrameWhite);
     FrameArrays f = PlanFrameArrays(plot, cells);
     if (f.Vertices == 0) {
         if (f.Wires)
-            glColor3f(0.5f, 0.5f, 0.5f);
+            glColor3fv(WireGrey);
         return;
     }
     if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers) {

@@ -25,20 +25,13 @@
 
 namespace morlaine {
 
-enum class ArrayPath { ClientArrays, BufferObjects };
+// The frame on the current context, faces as strips or as split cells
+// (render/surface_renderer.h).
+void DrawStrips(const PlotState &plot);
+void DrawCells(const PlotState &plot);
 
 // Decides the path for the current context, which must be fresh or previously chosen for.
+// What was chosen, and the hooks the tests steer it by: render/render_probes.h.
 void ChooseArrayPath();
-ArrayPath CurrentArrayPath();
-// True when several primitives go in one call.
-bool MultiDrawAvailable();
-
-// For tests, until called again: whether frames may use the buffers, the multi-draw calls
-// and the invalidating map the context offers (without, client arrays, one call per
-// primitive, and new storage by glBufferData before every map).
-void LimitArrayPath(bool buffers, bool multiDraw, bool mapRange = true);
-// For tests: after `skip` more buffer uploads succeed, the next one fails as with
-// GL_OUT_OF_MEMORY (once).
-void FailBufferUpload(int skip);
 
 } // namespace morlaine

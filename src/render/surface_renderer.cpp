@@ -1,4 +1,5 @@
 #include "render/surface_renderer.h"
+#include "render/render_probes.h"
 
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
@@ -84,10 +85,10 @@ struct Job {
     // holds them already).
     bool StripIndices = true, LineIndices = false;
     int32_t Columns = 0;
-    // The point whose colour and normal go to Last, when it is in a column's rows; a last
+    // The point whose colour and normal go to CurrentAtEnd, when it is in a column's rows; a last
     // row of -1 leaves the choice to the split of the cell (LastColumn, Ysegs - 1).
     int32_t LastColumn = -1, LastRow = -1;
-    FrameArrays::Vertex *Last = nullptr;
+    FrameArrays::Current *CurrentAtEnd = nullptr;
 };
 
 // Per-column temporaries of one thread: the attributes of a column computed plane by
@@ -129,9 +130,9 @@ template <bool Colours, bool Normals>
         float *__restrict b = t.Blue;
         for (int j = 0; j <= ysegs; ++j) {
             const double s = static_cast<float>(zscale * h[j]);
-            r[j] = BandColour(0.1, s);
-            g[j] = BandColour(0.23, s);
-            b[j] = BandColour(0.5, s);
+            r[j] = BandColour(BandFrequency[0], s);
+            g[j] = BandColour(BandFrequency[1], s);
+            b[j] = BandColour(BandFrequency[2], s);
         }
     }
     if constexpr (Normals) {
@@ -200,7 +201,7 @@ template <bool Colours, bool Normals>
     // The colour and normal of the frame's last vertex, which OpenGL's current values end
     // at when the frame is sent as single calls.
     auto keep = [&](int j) {
-        FrameArrays::Vertex &v = *job.Last;
+        FrameArrays::Current &v = *job.CurrentAtEnd;
         if constexpr (Colours)
             v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
         if constexpr (Normals)
@@ -289,13 +290,6 @@ MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
         for (size_t i = 0; i < length; ++i)
             line[i] = static_cast<uint32_t>(i) * step + static_cast<uint32_t>(j);
     }
-}
-
-// Per-thread temporaries, made once for every thread the workers may use.
-ColumnTemp &TempOf(int thread) {
-    static const std::unique_ptr<ColumnTemp[]> temps =
-        std::make_unique<ColumnTemp[]>(static_cast<size_t>(cpu::WorkerCount()));
-    return temps[static_cast<size_t>(thread)];
 }
 
 Scratch &TheScratch() {
@@ -389,13 +383,13 @@ FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     if (plot.ShowFaces) {
         f.Faces = true;
         f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
-        f.FaceDraws = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
-        f.FaceCount = cells ? CellIndices : 2 * rows;
+        f.FacePrimitives = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
+        f.IndicesPerFace = cells ? CellIndices : 2 * rows;
     }
     if (plot.ShowWires) {
         f.Wires = true;
-        f.XLines = columns, f.XLineCount = rows;
-        f.YLines = rows, f.YLineCount = columns;
+        f.XLines = columns, f.VerticesPerXLine = rows;
+        f.YLines = rows, f.IndicesPerYLine = columns;
     }
     f.Vertices = columns * rows;
     f.HasColours = plot.ColourBands;
@@ -409,7 +403,7 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     f.NormalArray = f.HasNormals ? memory.Normals : nullptr;
     f.FaceIndices = memory.FaceIndices;
     f.YLineIndices = memory.YLineIndices;
-    f.HasLast = false;
+    f.HasCurrentAtEnd = false;
     if (f.Vertices == 0)
         return;
     ++Fills;
@@ -432,24 +426,24 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     job.Columns = xsegs + 1;
     // The last vertex sent: the grid's last point after the wires or the strips; after the
     // cells, a corner of the last cell.
-    job.Last = &f.Last;
-    if (f.Wires || (f.Faces && !job.Cells && f.FaceDraws > 0)) {
+    job.CurrentAtEnd = &f.CurrentAtEnd;
+    if (f.Wires || (f.Faces && !job.Cells && f.FacePrimitives > 0)) {
         job.LastColumn = xsegs, job.LastRow = ysegs;
-        f.HasLast = true;
-    } else if (f.Faces && f.FaceDraws > 0) {
+        f.HasCurrentAtEnd = true;
+    } else if (f.Faces && f.FacePrimitives > 0) {
         job.LastColumn = xsegs - 1, job.LastRow = -1;
-        f.HasLast = true;
+        f.HasCurrentAtEnd = true;
     }
     // Chunks of columns, then (with the wires) chunks of lines of constant y.
     const int32_t rows = ysegs + 1;
     const int32_t columnChunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
     const int32_t lineChunks = job.LineIndices ? (rows + ChunkLines - 1) / ChunkLines : 0;
     const int64_t points = int64_t(job.Columns) * rows;
-    cpu::RunChunks(columnChunks + lineChunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(),
+    cpu::RunChunks(columnChunks + lineChunks, cpu::ThreadsFor(points, ParallelPoints),
                    [&job, columnChunks, rows](int32_t c, int thread) {
                        if (c < columnChunks) {
                            const int first = c * ChunkColumns;
-                           ComputeColumns(job, TempOf(thread), first,
+                           ComputeColumns(job, cpu::PerThread<ColumnTemp>(thread), first,
                                           std::min(first + ChunkColumns, job.Columns));
                        } else {
                            const int first = (c - columnChunks) * ChunkLines;

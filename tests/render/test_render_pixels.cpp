@@ -9,6 +9,7 @@
 #include "render/array_path.h"
 #include "render/gl_sink.h"
 #include "render/reference_renderer.h"
+#include "render/render_probes.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
 
