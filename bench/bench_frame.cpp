@@ -22,7 +22,9 @@
 // and draws nothing: the CPU time that the user of a graphics card pays for a frame.
 // The machine may be shared: every figure is given as the median and the lowest over the
 // rounds, with the load average before and after, and the resident set after each grid
-// size. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run under a virtual
+// size; first of all the resident set after sampling at 1023 and after the program's own
+// frames there (both methods, lighting off and on, three turns each), which is what the
+// renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run under a virtual
 // X server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
 // SEGS limits the run to one grid size.
@@ -337,6 +339,29 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 ViewWidth, ViewHeight, rounds,
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
     PrintMemory("at start");
+    // The program's own frames at the largest grid, before anything else the benchmark
+    // holds: what the renderer keeps beside the sampled plot.
+    if (onlySegs == 0 || onlySegs == 1023) {
+        plot->Xsegs = plot->Ysegs = 1023;
+        plot->ShowFaces = plot->ShowWires = plot->ColourBands = true;
+        SampleSurface(*plot);
+        PrintMemory("after sampling at 1023");
+        const double rotZ = plot->ViewRotZ;
+        for (int method : {0, 1})
+            for (bool lighting : {false, true}) {
+                plot->DrawMethod = method;
+                plot->Lighting = lighting;
+                ApplyDisplaySwitches(*plot);
+                for (int k = 0; k < 3; ++k) {
+                    plot->ViewRotZ -= 0.2;
+                    SetupCamera(*plot, ViewWidth, ViewHeight);
+                    SetupGLDraw(*plot);
+                    glFinish();
+                }
+            }
+        plot->ViewRotZ = rotZ;
+        PrintMemory("after the program's frames at 1023");
+    }
     std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n",
                 "config", "frame", "turn", "immediate", "reference", "arrays", "resample", "move",
                 "rangemove", "swap");
