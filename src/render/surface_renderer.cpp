@@ -100,135 +100,128 @@ struct ColumnTemp {
     uint8_t SplitAC[GridSize];
 };
 
-// The position, colour and normal of the points of column i, rows 0..ysegs, the indices
-// of the faces that start in it and its places in the lines of constant y: the per-point
-// rules step for step.
-template <bool Colours, bool Normals>
-[[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
+// The drawn height of a sample: the clamp as selections, which vectorise: above Zmax becomes
+// Zmax, then anything not at least Zmin (NaN included) becomes Zmin, each bound rounded to
+// single; then scaled.
+struct DrawnHeight {
+    double Zmax, Zmin, Zscale;
+    float ZmaxF, ZminF;
+    explicit DrawnHeight(const PlotState &plot)
+        : Zmax(plot.Zmax), Zmin(plot.Zmin), Zscale(plot.Zscale),
+          ZmaxF(static_cast<float>(plot.Zmax)), ZminF(static_cast<float>(plot.Zmin)) {}
+    [[gnu::always_inline]] float operator()(float v) const {
+        v = v > Zmax ? ZmaxF : v;
+        v = v >= Zmin ? v : ZminF;
+        return static_cast<float>(static_cast<double>(v) * Zscale);
+    }
+};
+
+// The band colours of column h's rows 0..ysegs, plane by plane.
+[[gnu::always_inline]] inline void ColumnColours(ColumnTemp &t, const float *__restrict h,
+                                                 double zscale, int ysegs) {
+    float *__restrict r = t.Red;
+    float *__restrict g = t.Green;
+    float *__restrict b = t.Blue;
+    for (int j = 0; j <= ysegs; ++j) {
+        const double s = static_cast<float>(zscale * h[j]);
+        r[j] = BandColour(BandFrequency[0], s);
+        g[j] = BandColour(BandFrequency[1], s);
+        b[j] = BandColour(BandFrequency[2], s);
+    }
+}
+
+// The normals of column i's rows 0..ysegs, plane by plane: the slopes along y and x
+// (one-sided at the borders with the full factor, central inside with half of it), then
+// the unit normal.
+[[gnu::always_inline]] inline void ColumnNormals(const Job &job, ColumnTemp &t,
+                                                 const float *__restrict h, int i, int ysegs) {
     const PlotState &plot = *job.Plot;
-    const FrameFactors &f = job.Factors;
-    const FrameMemory &out = job.Out;
-    const Coordinates &grid = *job.Grid;
-    const int ysegs = plot.Ysegs;
-    const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
-    const float *__restrict h = plot.Heights[i];
-    float *__restrict z = t.Z;
-    const double zmax = plot.Zmax, zmin = plot.Zmin, zscale = plot.Zscale;
-    const float zmaxF = static_cast<float>(zmax), zminF = static_cast<float>(zmin);
-    // The clamp as selections, which vectorise: above Zmax becomes Zmax, then anything not
-    // at least Zmin (NaN included) becomes Zmin, each bound rounded to single; then scaled.
-    auto drawn = [&](float v) {
-        v = v > zmax ? zmaxF : v;
-        v = v >= zmin ? v : zminF;
-        return static_cast<float>(static_cast<double>(v) * zscale);
-    };
+    const double sy = job.Factors.SlopeY, sx = job.Factors.SlopeX;
+    float *__restrict gy = t.Gy;
+    gy[0] = static_cast<float>((double(h[1]) - h[0]) * sy);
+    if (ysegs > 0)
+        gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
+    const double halfY = sy * 0.5;
+    for (int j = 1; j < ysegs; ++j)
+        gy[j] = static_cast<float>((double(h[j + 1]) - h[j - 1]) * halfY);
+    // Along x the column's place decides the difference for every row alike.
+    const float *__restrict hn;
+    const float *__restrict hp;
+    double fx;
+    if (i == 0)
+        hn = plot.Heights[1], hp = plot.Heights[0], fx = sx;
+    else if (i == plot.Xsegs)
+        hn = plot.Heights[i], hp = plot.Heights[i - 1], fx = sx;
+    else
+        hn = plot.Heights[i + 1], hp = plot.Heights[i - 1], fx = sx * 0.5;
+    float *__restrict gx = t.Gx;
     for (int j = 0; j <= ysegs; ++j)
-        z[j] = drawn(h[j]);
-    if constexpr (Colours) {
-        float *__restrict r = t.Red;
-        float *__restrict g = t.Green;
-        float *__restrict b = t.Blue;
-        for (int j = 0; j <= ysegs; ++j) {
-            const double s = static_cast<float>(zscale * h[j]);
-            r[j] = BandColour(BandFrequency[0], s);
-            g[j] = BandColour(BandFrequency[1], s);
-            b[j] = BandColour(BandFrequency[2], s);
-        }
+        gx[j] = static_cast<float>((double(hn[j]) - hp[j]) * fx);
+    float *__restrict nx = t.NormalX;
+    float *__restrict ny = t.NormalY;
+    float *__restrict nz = t.NormalZ;
+    for (int j = 0; j <= ysegs; ++j) {
+        const float gxj = gx[j], gyj = gy[j];
+        const float n =
+            static_cast<float>(1.0 / std::sqrt(double(gxj) * gxj + double(gyj) * gyj + 1.0));
+        nx[j] = -static_cast<float>(double(gxj) * n);
+        ny[j] = -static_cast<float>(double(gyj) * n);
+        nz[j] = n;
     }
-    if constexpr (Normals) {
-        const double sy = f.SlopeY, sx = f.SlopeX;
-        float *__restrict gy = t.Gy;
-        gy[0] = static_cast<float>((double(h[1]) - h[0]) * sy);
-        if (ysegs > 0)
-            gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
-        const double halfY = sy * 0.5;
-        for (int j = 1; j < ysegs; ++j)
-            gy[j] = static_cast<float>((double(h[j + 1]) - h[j - 1]) * halfY);
-        // Along x the column's place decides the difference for every row alike.
-        const float *__restrict hn;
-        const float *__restrict hp;
-        double fx;
-        if (i == 0)
-            hn = plot.Heights[1], hp = plot.Heights[0], fx = sx;
-        else if (i == plot.Xsegs)
-            hn = plot.Heights[i], hp = plot.Heights[i - 1], fx = sx;
-        else
-            hn = plot.Heights[i + 1], hp = plot.Heights[i - 1], fx = sx * 0.5;
-        float *__restrict gx = t.Gx;
-        for (int j = 0; j <= ysegs; ++j)
-            gx[j] = static_cast<float>((double(hn[j]) - hp[j]) * fx);
-        float *__restrict nx = t.NormalX;
-        float *__restrict ny = t.NormalY;
-        float *__restrict nz = t.NormalZ;
-        for (int j = 0; j <= ysegs; ++j) {
-            const float gxj = gx[j], gyj = gy[j];
-            const float n =
-                static_cast<float>(1.0 / std::sqrt(double(gxj) * gxj + double(gyj) * gyj + 1.0));
-            nx[j] = -static_cast<float>(double(gxj) * n);
-            ny[j] = -static_cast<float>(double(gyj) * n);
-            nz[j] = n;
-        }
-    }
-    const float x = grid.X[i];
-    const float *__restrict y = grid.Y;
-    float *__restrict pos = out.Positions + base * 3;
+}
+
+// The positions of a column, x the same for every row, as the array's triples from point
+// `base` on.
+[[gnu::always_inline]] inline void LayOutPositions(float *out, size_t base, float x,
+                                                   const float *__restrict y,
+                                                   const float *__restrict z, int ysegs) {
+    float *__restrict pos = out + base * 3;
     for (int j = 0; j <= ysegs; ++j) {
         const size_t k = size_t(j) * 3;
         pos[k] = x;
         pos[k + 1] = y[j];
         pos[k + 2] = z[j];
     }
-    if constexpr (Colours) {
-        float *__restrict col = out.Colours + base * 3;
-        for (int j = 0; j <= ysegs; ++j) {
-            const size_t k = size_t(j) * 3;
-            col[k] = t.Red[j];
-            col[k + 1] = t.Green[j];
-            col[k + 2] = t.Blue[j];
-        }
+}
+
+// Three planes of a column laid out as the array's triples from point `base` on.
+[[gnu::always_inline]] inline void LayOut(float *out, size_t base, const float *__restrict p0,
+                                          const float *__restrict p1, const float *__restrict p2,
+                                          int ysegs) {
+    float *__restrict to = out + base * 3;
+    for (int j = 0; j <= ysegs; ++j) {
+        const size_t k = size_t(j) * 3;
+        to[k] = p0[j];
+        to[k + 1] = p1[j];
+        to[k + 2] = p2[j];
     }
-    if constexpr (Normals) {
-        float *__restrict nrm = out.Normals + base * 3;
-        for (int j = 0; j <= ysegs; ++j) {
-            const size_t k = size_t(j) * 3;
-            nrm[k] = t.NormalX[j];
-            nrm[k + 1] = t.NormalY[j];
-            nrm[k + 2] = t.NormalZ[j];
-        }
+}
+
+// Strip i: (i, j) then (i + 1, j) for every row; a and b are points (i, 0) and (i + 1, 0).
+[[gnu::always_inline]] inline void StripIndicesOf(const Job &job, size_t base, uint32_t a,
+                                                  uint32_t b, int ysegs) {
+    uint32_t *__restrict strip = job.Out.FaceIndices + base * 2;
+    for (int j = 0; j <= ysegs; ++j) {
+        const size_t k = size_t(j) * 2;
+        strip[k] = a + uint32_t(j);
+        strip[k + 1] = b + uint32_t(j);
     }
-    const auto a = static_cast<uint32_t>(base);             // point (i, 0)
-    const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
-    // The colour and normal of the frame's last vertex, which OpenGL's current values end
-    // at when the frame is sent as single calls.
-    auto keep = [&](int j) {
-        FrameArrays::Current &v = *job.CurrentAtEnd;
-        if constexpr (Colours)
-            v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
-        if constexpr (Normals)
-            v.Normal[0] = t.NormalX[j], v.Normal[1] = t.NormalY[j], v.Normal[2] = t.NormalZ[j];
-    };
-    if (i == job.LastColumn && job.LastRow >= 0)
-        keep(job.LastRow);
-    if (!job.Faces || i >= plot.Xsegs)
-        return;
-    if (!job.Cells) {
-        if (!job.StripIndices)
-            return;
-        // Strip i: (i, j) then (i + 1, j) for every row.
-        uint32_t *__restrict strip = out.FaceIndices + base * 2;
-        for (int j = 0; j <= ysegs; ++j) {
-            const size_t k = size_t(j) * 2;
-            strip[k] = a + uint32_t(j);
-            strip[k + 1] = b + uint32_t(j);
-        }
-        return;
-    }
-    // Cell (i, j) has corners A (i, j), B (i + 1, j), C (i + 1, j + 1), D (i, j + 1); the
-    // drawn heights of column i + 1 are recomputed here, as another thread may still be
-    // computing that column.
-    const float *__restrict h1 = plot.Heights[i + 1];
+}
+
+// The cells of column i, each split along its shorter diagonal and written as its strip's
+// two triangles; a and b are points (i, 0) and (i + 1, 0). Cell (i, j) has corners A (i, j),
+// B (i + 1, j), C (i + 1, j + 1), D (i, j + 1); the drawn heights of column i + 1 are
+// recomputed here, as another thread may still be computing that column. SplitAC tells,
+// cell by cell, which diagonal was taken.
+[[gnu::always_inline]] inline void CellIndicesOf(const Job &job, ColumnTemp &t,
+                                                 const DrawnHeight drawn, int i, uint32_t a,
+                                                 uint32_t b, int ysegs) {
+    const Coordinates &grid = *job.Grid;
+    const float *__restrict z = t.Z;
+    const float *__restrict y = grid.Y;
+    const float *__restrict h1 = job.Plot->Heights[i + 1];
     const double x0 = grid.X[i], x1 = grid.X[i + 1];
-    uint32_t *__restrict cell = out.FaceIndices + static_cast<size_t>(i) * ysegs * CellIndices;
+    uint32_t *__restrict cell = job.Out.FaceIndices + static_cast<size_t>(i) * ysegs * CellIndices;
     uint8_t *__restrict split = t.SplitAC;
     for (int j = 0; j < ysegs; ++j) {
         const double za = z[j], zd = z[j + 1];
@@ -253,9 +246,57 @@ template <bool Colours, bool Normals>
         cell[k + 4] = v1;
         cell[k + 5] = ac ? pd : pa;
     }
+}
+
+// The colour and normal of row j of the column as the frame's last vertex's, which
+// OpenGL's current values end at when the frame is sent as single calls.
+template <bool Colours, bool Normals>
+[[gnu::always_inline]] inline void KeepCurrentAtEnd(const Job &job, const ColumnTemp &t, int j) {
+    FrameArrays::Current &v = *job.CurrentAtEnd;
+    if constexpr (Colours)
+        v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
+    if constexpr (Normals)
+        v.Normal[0] = t.NormalX[j], v.Normal[1] = t.NormalY[j], v.Normal[2] = t.NormalZ[j];
+}
+
+// The position, colour and normal of the points of column i, rows 0..ysegs, and the
+// indices of the faces that start in it: the per-point rules step for step, each step
+// over the whole column.
+template <bool Colours, bool Normals>
+[[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
+    const PlotState &plot = *job.Plot;
+    const FrameMemory &out = job.Out;
+    const int ysegs = plot.Ysegs;
+    const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
+    const float *__restrict h = plot.Heights[i];
+    const DrawnHeight drawn(plot);
+    float *__restrict z = t.Z;
+    for (int j = 0; j <= ysegs; ++j)
+        z[j] = drawn(h[j]);
+    if constexpr (Colours)
+        ColumnColours(t, h, plot.Zscale, ysegs);
+    if constexpr (Normals)
+        ColumnNormals(job, t, h, i, ysegs);
+    LayOutPositions(out.Positions, base, job.Grid->X[i], job.Grid->Y, t.Z, ysegs);
+    if constexpr (Colours)
+        LayOut(out.Colours, base, t.Red, t.Green, t.Blue, ysegs);
+    if constexpr (Normals)
+        LayOut(out.Normals, base, t.NormalX, t.NormalY, t.NormalZ, ysegs);
+    if (i == job.LastColumn && job.LastRow >= 0)
+        KeepCurrentAtEnd<Colours, Normals>(job, t, job.LastRow);
+    if (!job.Faces || i >= plot.Xsegs)
+        return;
+    const auto a = static_cast<uint32_t>(base);             // point (i, 0)
+    const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
+    if (!job.Cells) {
+        if (job.StripIndices)
+            StripIndicesOf(job, base, a, b, ysegs);
+        return;
+    }
+    CellIndicesOf(job, t, drawn, i, a, b, ysegs);
     // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
     if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
-        keep(split[ysegs - 1] ? ysegs : ysegs - 1);
+        KeepCurrentAtEnd<Colours, Normals>(job, t, t.SplitAC[ysegs - 1] ? ysegs : ysegs - 1);
 }
 
 // Columns first..last-1 with the flags' choices made once.
