@@ -24,8 +24,8 @@
 // rounds, with the load average before and after, and the resident set after each grid
 // size; first of all the resident set after sampling at 1023 and after the program's own
 // frames there (both methods, lighting off and on, three turns each), which is what the
-// renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run under a virtual
-// X server:
+// renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run
+// under a virtual X server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"

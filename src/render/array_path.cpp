@@ -168,11 +168,12 @@ void ReleaseBuffers(State &s) {
 }
 
 // Computes the planned frame straight into the buffers. Every buffer the frame writes gets
-// new storage first (glBufferData with no data, then a map): draws of earlier frames that
-// may still read the old storage keep it, and the driver need not wait for them. The index
-// buffers that hold the strips' faces or the lines for the frame's counts already are left
-// as they are; a buffer the frame does not use gives its storage back. False, with every
-// buffer released and unbound, when one cannot be had.
+// new storage first (glBufferData with no data, then a map; or a map that invalidates the
+// buffer): draws of earlier frames that may still read the old storage keep it, and the
+// driver need not wait for them. The index buffers that hold the strips' faces or the lines
+// for the frame's counts already are left as they are; a buffer the frame does not use
+// gives its storage back. False, with every buffer released and unbound, when one cannot
+// be had.
 bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     // Errors left by earlier calls are not this frame's (a bounded drain: a lost context
     // may keep reporting).

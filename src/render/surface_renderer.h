@@ -148,7 +148,7 @@ FrameArrays PlanFrameArrays(const PlotState &plot, bool cells);
 // thread); allocates nothing after its first call.
 void FillFrameArrays(const PlotState &plot, FrameArrays &frame, const FrameMemory &memory);
 
-// Plans and computes the frame into the renderer's scratch, made on first use (about 56 MiB
+// Plans and computes the frame into the renderer's scratch, made on first use (about 64 MiB
 // for the largest grid, touched only as far as the frames reach); the arrays stay valid
 // until the next call of this or KeptFrameArrays.
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells);
