@@ -2,7 +2,10 @@
 // X display, Mesa), a window of the program's view size, faces and wires with colour bands,
 // lighting off and on, both draw methods, 1023 and 101 segments a side. Measured side by
 // side, round after round, in one run:
-//   frame      the program's frame (its arrays computed and sent), then glFinish;
+//   frame      the program's frame of a new surface (its arrays computed and sent, the
+//              index lists that only the counts and the method decide kept), then glFinish;
+//   turn       a view drag's step: the camera turned, then the program's frame, which draws
+//              the arrays kept from the frame before (nothing computed), then glFinish;
 //   immediate  the same vertex stream, computed beforehand and laid out flat, sent through
 //              immediate-mode calls (glColor3fv, glNormal3fv, glVertex3fv) in the same order,
 //              then glFinish: the floor of a frame sent one call a value;
@@ -19,17 +22,21 @@
 // and draws nothing: the CPU time that the user of a graphics card pays for a frame.
 // The machine may be shared: every figure is given as the median and the lowest over the
 // rounds, with the load average before and after, and the resident set after each grid
-// size. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run under a virtual
-// X server:
+// size; first of all the resident set after sampling at 1023 and after the program's own
+// frames there (both methods, lighting off and on, three turns each), which is what the
+// renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run
+// under a virtual X server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "fields/field_table.h"
 #include "plot/plot_state.h"
 #include "render/array_path.h"
-#include "render/gl_sink.h"
+#include "render/render_probes.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "tests/render/frame_calls.h"
+#include "tests/render/gl_sink.h"
 #include "tests/render/reference_renderer.h"
 
 #include <GL/gl.h>
@@ -125,7 +132,7 @@ void DrawFlat(const FlatFrame &frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3f(1, 1, 1);
+    glColor3fv(FrameWhite);
     const float *p = frame.floats.data();
     for (const FlatFrame::Block &b : frame.blocks) {
         if (b.colourBefore)
@@ -197,7 +204,7 @@ struct Figure {
 };
 
 struct Result {
-    Figure frame, immediate, reference, arrays, resample, move, rangemove, swap;
+    Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap;
 };
 
 Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
@@ -226,8 +233,17 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
     const FieldRow &xmax = *FindField("XmaxEdit");
     SetupGLDraw(plot); // warm up
     glFinish();
+    const double startRotZ = plot.ViewRotZ;
     for (int round = 0; round < rounds; ++round) {
         time(r.frame, [&] {
+            NewHeightsGeneration(plot); // the same heights as a new surface
+            SetupGLDraw(plot);
+            glFinish();
+        });
+        // A fifth of a degree, as a drag of one pixel sideways turns the view.
+        time(r.turn, [&] {
+            plot.ViewRotZ -= 0.2;
+            SetupCamera(plot, ViewWidth, ViewHeight);
             SetupGLDraw(plot);
             glFinish();
         });
@@ -263,7 +279,9 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
             glFinish();
         });
     }
-    // The next configuration starts from the same surface.
+    // The next configuration starts from the same surface and view.
+    plot.ViewRotZ = startRotZ;
+    SetupCamera(plot, ViewWidth, ViewHeight);
     StoreFieldValue(u, plot, StartU);
     StoreFieldValue(xmax, plot, 10);
     SampleSurface(plot);
@@ -321,9 +339,32 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 ViewWidth, ViewHeight, rounds,
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "-");
     PrintMemory("at start");
-    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n", "config",
-                "frame", "immediate", "reference", "arrays", "resample", "move", "rangemove",
-                "swap");
+    // The program's own frames at the largest grid, before anything else the benchmark
+    // holds: what the renderer keeps beside the sampled plot.
+    if (onlySegs == 0 || onlySegs == 1023) {
+        plot->Xsegs = plot->Ysegs = 1023;
+        plot->ShowFaces = plot->ShowWires = plot->ColourBands = true;
+        SampleSurface(*plot);
+        PrintMemory("after sampling at 1023");
+        const double rotZ = plot->ViewRotZ;
+        for (int method : {0, 1})
+            for (bool lighting : {false, true}) {
+                plot->DrawMethod = method;
+                plot->Lighting = lighting;
+                ApplyDisplaySwitches(*plot);
+                for (int k = 0; k < 3; ++k) {
+                    plot->ViewRotZ -= 0.2;
+                    SetupCamera(*plot, ViewWidth, ViewHeight);
+                    SetupGLDraw(*plot);
+                    glFinish();
+                }
+            }
+        plot->ViewRotZ = rotZ;
+        PrintMemory("after the program's frames at 1023");
+    }
+    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n",
+                "config", "frame", "turn", "immediate", "reference", "arrays", "resample", "move",
+                "rangemove", "swap");
     std::vector<std::pair<Config, Result>> results;
     for (int segs : {1023, 101}) {
         if (onlySegs != 0 && onlySegs != segs)
@@ -333,11 +374,11 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 const Config c{segs, method, lighting};
                 const Result r = Measure(*plot, c, rounds, gl);
                 std::printf("%-20s", c.Name().c_str());
-                for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
+                for (const Figure *f : {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays,
                                         &r.resample, &r.move, &r.rangemove, &r.swap})
                     std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
                 std::printf("\n%-20s", "  cpu (median)");
-                for (const Figure *f : {&r.frame, &r.immediate, &r.reference, &r.arrays,
+                for (const Figure *f : {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays,
                                         &r.resample, &r.move, &r.rangemove, &r.swap})
                     std::printf(" %15.2f", f->CpuMed());
                 std::printf("\n");
@@ -350,6 +391,14 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     for (const auto &[c, r] : results)
         std::printf("ratio %sframe_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.frame.Med() / r.immediate.Med());
+    // A turn against the lowest floor of the run: the immediate-mode floor swings upwards
+    // from round to round on the no-op driver (see the README).
+    for (const auto &[c, r] : results)
+        std::printf("ratio %sturn_%s_vs_immediate %.4f\n", p, c.Name().c_str(),
+                    r.turn.Med() / r.immediate.Min());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %scpu_turn_%s_vs_frame %.3f\n", p, c.Name().c_str(),
+                    r.turn.CpuMed() / r.frame.CpuMed());
     for (const auto &[c, r] : results)
         std::printf("ratio %sscrub_move_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.move.Med() / r.immediate.Med());

@@ -4,7 +4,9 @@
 // other, never at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 namespace morlaine::cpu {
@@ -18,6 +20,21 @@ int WorkerCount();
 // Threads runs use from now on: a cap from 1 to WorkerCount(), for tests and measurements.
 void LimitWorkers(int threads);
 int WorkerLimit();
+
+// Threads for a run over `points` points: one below `oneThreadBelow`, where waking another
+// thread costs more than it saves (each caller knows its cost per point), else
+// WorkerLimit().
+inline int ThreadsFor(int64_t points, int64_t oneThreadBelow) {
+    return points < oneThreadBelow ? 1 : WorkerLimit();
+}
+
+// A thread's own scratch of type T: one T for every thread a run may use (WorkerCount()),
+// made on first use and kept for the life of the program.
+template <class T> T &PerThread(int thread) {
+    static const std::unique_ptr<T[]> all =
+        std::make_unique<T[]>(static_cast<size_t>(WorkerCount()));
+    return all[static_cast<size_t>(thread)];
+}
 
 // A chunk cannot throw: the other threads are still using the run's context while an
 // exception would unwind it, so a throw ends the program where it is thrown.

@@ -211,13 +211,6 @@ double SumChunk(const Job &job, int32_t c, double sum) {
     return sum;
 }
 
-// Per-thread scratch, made once for every thread the workers may use.
-Scratch &ScratchOf(int thread) {
-    static const std::unique_ptr<Scratch[]> scratch =
-        std::make_unique<Scratch[]>(static_cast<size_t>(cpu::WorkerCount()));
-    return scratch[static_cast<size_t>(thread)];
-}
-
 Job &TheJob() {
     static const std::unique_ptr<Job> job = std::make_unique<Job>();
     return *job;
@@ -241,6 +234,7 @@ SampleResult SampleSurface(PlotState &plot) {
     Job &job = TheJob();
     // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    NewHeightsGeneration(plot);
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     if (xsegs < 0 || ysegs < 0) {
         // No grid point, but the point-by-point run still sets x for every column, and its
@@ -303,7 +297,7 @@ SampleResult SampleSurface(PlotState &plot) {
     const int32_t columns = xsegs + 1;
     const int64_t points = static_cast<int64_t>(columns) * job.Rows;
     const int threads =
-        points >= ParallelMinPoints ? std::min(cpu::WorkerLimit(), static_cast<int>(columns)) : 1;
+        std::min(cpu::ThreadsFor(points, ParallelMinPoints), static_cast<int>(columns));
     job.ChunkColumns =
         std::max<int32_t>(1, std::min<int32_t>(ChunkPoints / job.Rows, columns / (8 * threads)));
     job.ChunkCount = (columns + job.ChunkColumns - 1) / job.ChunkColumns;
@@ -317,8 +311,8 @@ SampleResult SampleSurface(PlotState &plot) {
     int32_t summed = 0;
     cpu::RunChunks(job.ChunkCount, threads, [&](int32_t c, int thread) {
         const int32_t first = c * job.ChunkColumns;
-        RunColumns(job, first, std::min(first + job.ChunkColumns, columns), ScratchOf(thread),
-                   extremes[thread]);
+        RunColumns(job, first, std::min(first + job.ChunkColumns, columns),
+                   cpu::PerThread<Scratch>(thread), extremes[thread]);
         job.ChunkDone[c].store(1, std::memory_order_release);
         if (thread == 0) {
             while (summed < job.ChunkCount &&

@@ -1,6 +1,7 @@
 // Defaults of the plot state and registration of the plot's formula variables.
 #include "plot/plot_state.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace morlaine {
@@ -14,6 +15,11 @@ int32_t SegmentCount(double value) {
     }
     // The default rounding mode rounds an exact half to the even neighbour.
     return static_cast<int32_t>(std::nearbyint(value));
+}
+
+void NewHeightsGeneration(PlotState &plot) {
+    static std::atomic<uint64_t> last{0};
+    plot.HeightsGeneration = last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void SetupPlotDefaults(PlotState &plot) {

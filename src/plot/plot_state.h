@@ -40,6 +40,10 @@ struct PlotState {
     double Zscale = 0;
     int32_t Xsegs = 0, Ysegs = 0;
     float Heights[GridSize][GridSize] = {};
+    // Which write of Heights they hold: every writer of Heights calls NewHeightsGeneration,
+    // so that what is computed from the heights (a kept frame) can tell them apart. 0, as
+    // a fresh plot has it, matches nothing.
+    uint64_t HeightsGeneration = 0;
     double HeightMax = 0, HeightMin = 0, HeightAvg = 0;
     double ViewDist = 0, ViewRotZ = 0, ViewRotX = 0;
     double PressViewDist = 0, PressViewRotZ = 0, PressViewRotX = 0;
@@ -64,6 +68,10 @@ inline double GridCoordinate(double min, double max, int32_t k, int32_t segs) {
 // exact half to the even neighbour, and kept in 10..1023 (above 1023 and +infinity give
 // 1023; below 10, -infinity and not-a-number give 10).
 int32_t SegmentCount(double value);
+
+// Gives Heights a generation that no earlier write of any plot's heights had (never 0). The
+// samplers call it; so does anyone else who writes Heights.
+void NewHeightsGeneration(PlotState &plot);
 
 // The plot half of the view's initialise handler: defaults, the engine's plot variables
 // (StartPlotVariables) and their slots, the parameter fields. Neither compiles nor samples.

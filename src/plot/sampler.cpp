@@ -15,6 +15,7 @@ namespace morlaine {
 SampleResult SampleSurfaceSequential(PlotState &plot) {
     // Writers keep the counts in range; beyond MaxSegs the loops would leave Heights.
     assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    NewHeightsGeneration(plot);
 
     const morlaine::Code &code = plot.Code;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;

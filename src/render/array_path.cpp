@@ -1,4 +1,5 @@
 #include "render/array_path.h"
+#include "render/render_probes.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,6 +11,11 @@
 #include <cstring>
 
 namespace morlaine {
+
+static_assert(static_cast<GLenum>(Primitive::QuadStrip) == GL_QUAD_STRIP);
+static_assert(static_cast<GLenum>(Primitive::TriangleStrip) == GL_TRIANGLE_STRIP);
+static_assert(static_cast<GLenum>(Primitive::LineStrip) == GL_LINE_STRIP);
+
 namespace {
 
 // Primitives sent by one multi-draw call at most: a frame's million cells go in batches, so
@@ -24,6 +30,7 @@ struct Entry {
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
     PFNGLMAPBUFFERPROC MapBuffer = nullptr;
+    PFNGLMAPBUFFERRANGEPROC MapBufferRange = nullptr;
     PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
     PFNGLMULTIDRAWELEMENTSPROC MultiDrawElements = nullptr;
     PFNGLMULTIDRAWARRAYSPROC MultiDrawArrays = nullptr;
@@ -33,9 +40,15 @@ struct State {
     ArrayPath Path = ArrayPath::ClientArrays;
     Entry Gl;
     GLuint Names[Buffers] = {};
-    // Each buffer's storage in bytes, kept from frame to frame while the size fits.
+    // Each buffer's storage in bytes.
     size_t Sizes[Buffers] = {};
-    bool AllowBuffers = true, AllowMultiDraw = true;
+    // The frame the buffers hold, drawn again while its key stays; and the counts the index
+    // buffers hold the strips' faces and the lines for.
+    bool HasFrame = false;
+    FrameKey Key;
+    FrameArrays Frame;
+    IndexListCounts Strips, Lines;
+    bool AllowBuffers = true, AllowMultiDraw = true, AllowMapRange = true;
     int FailAfter = -1;
 };
 
@@ -137,22 +150,30 @@ void DrawRuns(const Entry &gl, int32_t draws, int32_t count) {
 constexpr GLenum Targets[Buffers] = {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_BUFFER,
                                      GL_ELEMENT_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER};
 
-// Every buffer without storage (a mapped one is unmapped by this), none bound.
+// The buffers' usage: written once for each surface, then drawn by every frame until the
+// next (a turn of the view draws them again and again).
+constexpr GLenum Usage = GL_DYNAMIC_DRAW;
+
+// Every buffer without storage (a mapped one is unmapped by this), none bound, nothing held.
 void ReleaseBuffers(State &s) {
     for (int b = 0; b < Buffers; ++b) {
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        s.Gl.BufferData(Targets[b], 0, nullptr, GL_STREAM_DRAW);
+        s.Gl.BufferData(Targets[b], 0, nullptr, Usage);
         s.Sizes[b] = 0;
     }
     s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    s.HasFrame = false;
+    s.Strips = {}, s.Lines = {};
 }
 
-// Computes the planned frame straight into the buffers, whose storage is kept while its
-// size is the frame's (a frame overwrites every byte it draws from, so nothing of the last
-// frame is read; the pages stay mapped, with no fault or clearing per frame). A buffer
-// gets fresh storage only when its size changes, and gives its storage back when the frame
-// does not use it. False, with every buffer released and unbound, when one cannot be had.
+// Computes the planned frame straight into the buffers. Every buffer the frame writes gets
+// new storage first (glBufferData with no data, then a map; or a map that invalidates the
+// buffer): draws of earlier frames that may still read the old storage keep it, and the
+// driver need not wait for them. The index buffers that hold the strips' faces or the lines
+// for the frame's counts already are left as they are; a buffer the frame does not use
+// gives its storage back. False, with every buffer released and unbound, when one cannot
+// be had.
 bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     // Errors left by earlier calls are not this frame's (a bounded drain: a lost context
     // may keep reporting).
@@ -161,16 +182,30 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     const size_t bytes[Buffers] = {f.VertexBytes(), f.HasColours ? f.VertexBytes() : 0,
                                    f.HasNormals ? f.VertexBytes() : 0, f.FaceBytes(),
                                    f.LineBytes()};
+    const bool strips = f.Faces && f.FaceMode == Primitive::QuadStrip;
+    bool keep[Buffers] = {};
+    keep[FaceBuffer] = strips && s.Strips.Holds(plot) && s.Sizes[FaceBuffer] == bytes[FaceBuffer];
+    keep[LineBuffer] = f.Wires && s.Lines.Holds(plot) && s.Sizes[LineBuffer] == bytes[LineBuffer];
+    if (!keep[FaceBuffer])
+        s.Strips = {};
+    if (!keep[LineBuffer])
+        s.Lines = {};
     void *mapped[Buffers] = {};
     bool ok = true;
     for (int b = 0; b < Buffers && ok; ++b) {
-        if (bytes[b] == s.Sizes[b] && bytes[b] == 0)
+        if (keep[b] || (bytes[b] == 0 && s.Sizes[b] == 0))
             continue;
         s.Gl.BindBuffer(Targets[b], s.Names[b]);
+        // Storage of the same size is given up by the map itself where the context can
+        // (glMapBufferRange with GL_MAP_INVALIDATE_BUFFER_BIT): a driver still drawing from
+        // it gives new storage, one that is not reuses it (a software driver's fresh
+        // storage costs a page fault per page, a third of the frame).
+        const bool invalidate =
+            s.AllowMapRange && s.Gl.MapBufferRange != nullptr && bytes[b] == s.Sizes[b];
         GLenum error = GL_NO_ERROR;
-        if (bytes[b] != s.Sizes[b]) {
+        if (!invalidate) {
             s.Sizes[b] = 0;
-            s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, GL_STREAM_DRAW);
+            s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, Usage);
             error = glGetError();
             if (error == GL_NO_ERROR)
                 s.Sizes[b] = bytes[b];
@@ -179,17 +214,20 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
             continue;
         if (s.FailAfter >= 0 && s.FailAfter-- == 0)
             error = GL_OUT_OF_MEMORY;
-        if (error == GL_NO_ERROR)
+        if (error == GL_NO_ERROR && invalidate)
+            mapped[b] = s.Gl.MapBufferRange(Targets[b], 0, static_cast<GLsizeiptr>(bytes[b]),
+                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        else if (error == GL_NO_ERROR)
             mapped[b] = s.Gl.MapBuffer(Targets[b], GL_WRITE_ONLY);
         ok = error == GL_NO_ERROR && mapped[b] != nullptr;
     }
     if (ok)
-        FillFrameArrays(plot, f,
-                        {static_cast<float *>(mapped[PositionBuffer]),
-                         static_cast<float *>(mapped[ColourBuffer]),
-                         static_cast<float *>(mapped[NormalBuffer]),
-                         static_cast<uint32_t *>(mapped[FaceBuffer]),
-                         static_cast<uint32_t *>(mapped[LineBuffer])});
+        FillFrameArrays(
+            plot, f,
+            {static_cast<float *>(mapped[PositionBuffer]),
+             static_cast<float *>(mapped[ColourBuffer]), static_cast<float *>(mapped[NormalBuffer]),
+             static_cast<uint32_t *>(mapped[FaceBuffer]),
+             static_cast<uint32_t *>(mapped[LineBuffer]), keep[FaceBuffer], keep[LineBuffer]});
     for (int b = 0; b < Buffers; ++b) {
         if (mapped[b] == nullptr)
             continue;
@@ -197,9 +235,15 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
         // Storage lost while mapped (a mode switch, say) leaves the contents undefined.
         ok = s.Gl.UnmapBuffer(Targets[b]) == GL_TRUE && ok;
     }
-    if (!ok)
+    if (!ok) {
         ReleaseBuffers(s);
-    return ok;
+        return false;
+    }
+    if (strips)
+        s.Strips = {true, plot.Xsegs, plot.Ysegs};
+    if (f.Wires)
+        s.Lines = {true, plot.Xsegs, plot.Ysegs};
+    return true;
 }
 
 // Sends a computed frame: from the bound buffers (offsets) or from the arrays' memory.
@@ -227,30 +271,36 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     if (f.Faces) {
         if (buffers)
             s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[FaceBuffer]);
-        DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FaceDraws, f.FaceCount,
-                    buffers ? nullptr : f.FaceIndices);
+        const void *start = buffers ? nullptr : f.FaceIndices;
+        // The cells as one list of triangles: one call whatever their number.
+        if (f.FaceMode == Primitive::TriangleStrip)
+            DrawIndexed(gl, GL_TRIANGLES, 1, f.FacePrimitives * f.IndicesPerFace, start);
+        else
+            DrawIndexed(gl, static_cast<GLenum>(f.FaceMode), f.FacePrimitives, f.IndicesPerFace,
+                        start);
     }
     if (f.Wires) {
-        glColor3f(0.5f, 0.5f, 0.5f);
-        DrawRuns(gl, f.XLines, f.XLineCount);
+        glColor3fv(WireGrey);
+        DrawRuns(gl, f.XLines, f.VerticesPerXLine);
         if (buffers)
             s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[LineBuffer]);
-        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.YLineCount, buffers ? nullptr : f.YLineIndices);
+        DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.IndicesPerYLine,
+                    buffers ? nullptr : f.YLineIndices);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     if (buffers) {
-        // The storage stays for the next frame, which overwrites it whole.
+        // The storage stays: the next frame of the same key draws it again.
         s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
         s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     // A draw with the colour (normal) array leaves the current colour (normal) undefined:
     // it becomes the last vertex's, as the same vertices sent one by one leave it.
-    if (f.HasLast && f.HasColours)
-        glColor3fv(f.Last.Colour);
-    if (f.HasLast && f.HasNormals)
-        glNormal3fv(f.Last.Normal);
+    if (f.HasCurrentAtEnd && f.HasColours)
+        glColor3fv(f.CurrentAtEnd.Colour);
+    if (f.HasCurrentAtEnd && f.HasNormals)
+        glNormal3fv(f.CurrentAtEnd.Normal);
 }
 
 void DrawFrame(const PlotState &plot, bool cells) {
@@ -258,18 +308,27 @@ void DrawFrame(const PlotState &plot, bool cells) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3f(1, 1, 1);
+    glColor3fv(FrameWhite);
     FrameArrays f = PlanFrameArrays(plot, cells);
     if (f.Vertices == 0) {
         if (f.Wires)
-            glColor3f(0.5f, 0.5f, 0.5f);
+            glColor3fv(WireGrey);
         return;
     }
-    if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers && FillBuffers(s, plot, f)) {
-        Submit(s, f, true);
-        return;
+    if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers) {
+        const FrameKey key = FrameKeyOf(plot, cells);
+        if (s.HasFrame && SameFrame(s.Key, key)) {
+            Submit(s, s.Frame, true);
+            return;
+        }
+        s.HasFrame = false;
+        if (FillBuffers(s, plot, f)) {
+            s.HasFrame = true, s.Key = key, s.Frame = f;
+            Submit(s, f, true);
+            return;
+        }
     }
-    Submit(s, ComputeFrameArrays(plot, cells), false);
+    Submit(s, KeptFrameArrays(plot, cells), false);
 }
 
 } // namespace
@@ -301,6 +360,8 @@ void ChooseArrayPath() {
         s.Gl.UnmapBuffer = Lookup<PFNGLUNMAPBUFFERPROC>(core ? "glUnmapBuffer" : "glUnmapBufferARB",
                                                         core ? "glUnmapBufferARB" : nullptr);
     }
+    if (version >= 30 || HasExtension("GL_ARB_map_buffer_range"))
+        s.Gl.MapBufferRange = Lookup<PFNGLMAPBUFFERRANGEPROC>("glMapBufferRange", nullptr);
     const bool buffers = s.Gl.GenBuffers != nullptr && s.Gl.BindBuffer != nullptr &&
                          s.Gl.BufferData != nullptr && s.Gl.MapBuffer != nullptr &&
                          s.Gl.UnmapBuffer != nullptr;
@@ -309,6 +370,8 @@ void ChooseArrayPath() {
         s.Gl.GenBuffers(Buffers, s.Names);
     for (size_t &size : s.Sizes)
         size = 0;
+    s.HasFrame = false;
+    s.Strips = {}, s.Lines = {};
 }
 
 ArrayPath CurrentArrayPath() {
@@ -319,9 +382,10 @@ bool MultiDrawAvailable() {
     return TheState().Gl.MultiDrawElements != nullptr;
 }
 
-void LimitArrayPath(bool buffers, bool multiDraw) {
+void LimitArrayPath(bool buffers, bool multiDraw, bool mapRange) {
     TheState().AllowBuffers = buffers;
     TheState().AllowMultiDraw = multiDraw;
+    TheState().AllowMapRange = mapRange;
 }
 
 void FailBufferUpload(int skip) {

@@ -1,10 +1,17 @@
 // How a frame's arrays reach OpenGL (DrawStrips and DrawCells on the current context).
-// Buffer objects with stream usage, the frame computed straight into them (their storage
-// kept from frame to frame while its size fits, and overwritten whole by every frame), where the
-// context has them (OpenGL 1.5 or GL_ARB_vertex_buffer_object); client-side vertex arrays in the
-// renderer's scratch (OpenGL 1.1) otherwise; several primitives go in one call where the context
-// has glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
+// Buffer objects, the frame computed straight into them, where the context has them (OpenGL
+// 1.5 or GL_ARB_vertex_buffer_object); client-side vertex arrays in the renderer's scratch
+// (OpenGL 1.1) otherwise; several primitives go in one call where the context has
+// glMultiDrawElements (OpenGL 1.4 or GL_EXT_multi_draw_arrays). The choice is made once,
 // when the context is made (ApplyFixedGLState calls ChooseArrayPath).
+//
+// The arrays are kept: a frame whose key (FrameKey: heights generation, ranges, clamp, scale,
+// counts, method, flags) is that of the arrays held draws them again, computing nothing, so
+// that a turn of the view costs the draw calls alone. Any other frame computes its arrays
+// afresh, into buffers given new storage first (the streaming idiom: glBufferData with no
+// data, or a map that invalidates the buffer where the context has glMapBufferRange, OpenGL
+// 3.0 or GL_ARB_map_buffer_range); the index lists of the
+// strips' faces and of the lines depend only on the counts and stay across surfaces.
 //
 // A frame sends glClear, the model-view identity and the colours the rules set directly
 // (white at the start, grey before the wires), then only array draws: the colour array is
@@ -18,19 +25,13 @@
 
 namespace morlaine {
 
-enum class ArrayPath { ClientArrays, BufferObjects };
+// The frame on the current context, faces as strips or as split cells
+// (render/surface_renderer.h).
+void DrawStrips(const PlotState &plot);
+void DrawCells(const PlotState &plot);
 
 // Decides the path for the current context, which must be fresh or previously chosen for.
+// What was chosen, and the hooks the tests steer it by: render/render_probes.h.
 void ChooseArrayPath();
-ArrayPath CurrentArrayPath();
-// True when several primitives go in one call.
-bool MultiDrawAvailable();
-
-// For tests, until called again: whether frames may use the buffers and the multi-draw
-// calls the context offers (without, client arrays and one call per primitive).
-void LimitArrayPath(bool buffers, bool multiDraw);
-// For tests: after `skip` more buffer uploads succeed, the next one fails as with
-// GL_OUT_OF_MEMORY (once).
-void FailBufferUpload(int skip);
 
 } // namespace morlaine

@@ -69,9 +69,9 @@ void SetupCamera(const PlotState &plot, int width, int height) {
 }
 
 void SetupGLDraw(const PlotState &plot) {
-    if (plot.DrawMethod == 0)
+    if (plot.DrawMethod == StripsMethod)
         DrawStrips(plot);
-    else if (plot.DrawMethod == 1)
+    else if (plot.DrawMethod == CellsMethod)
         DrawCells(plot);
 }
 

@@ -30,8 +30,8 @@ void SetupViewport(int width, int height);
 // identity, current matrix model-view. A height of 0 is taken as 1.
 void SetupCamera(const PlotState &plot, int width, int height);
 
-// The view's draw handler: DrawStrips for DrawMethod 0, DrawCells for 1, nothing at all
-// (not even a clear) otherwise.
+// The view's draw handler: the frame by DrawMethod (render/surface_renderer.h:
+// StripsMethod, CellsMethod), on the current context.
 void SetupGLDraw(const PlotState &plot);
 
 } // namespace morlaine

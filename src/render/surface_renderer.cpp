@@ -1,9 +1,11 @@
 #include "render/surface_renderer.h"
+#include "render/render_probes.h"
 
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -20,8 +22,8 @@ namespace morlaine {
 namespace {
 
 constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
-// Indices of the faces at most: four per cell (DrawCells; DrawStrips needs fewer).
-constexpr size_t MaxFaceIndices = size_t(4) * MaxSegs * MaxSegs;
+// Indices of the faces at most: six per cell (DrawCells; DrawStrips needs fewer).
+constexpr size_t MaxFaceIndices = size_t(CellIndices) * MaxSegs * MaxSegs;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
 // Lines of constant y taken at a time by a thread.
@@ -53,7 +55,7 @@ template <class T> struct LargeArray {
 };
 
 // The frame's scratch, made on first use and overwritten by every frame: 12 MiB for each
-// of the three attribute arrays, 16 MiB of face indices and 4 MiB of line indices at most.
+// of the three attribute arrays, 24 MiB of face indices and 4 MiB of line indices at most.
 struct Scratch {
     LargeArray<float> Positions{PlaneSize * 3};
     LargeArray<float> Colours{PlaneSize * 3};
@@ -78,12 +80,15 @@ struct Job {
     FrameMemory Out;
     const Coordinates *Grid = nullptr;
     FrameFactors Factors;
-    bool Faces = false, Cells = false, Wires = false;
+    bool Faces = false, Cells = false;
+    // Whether the strips' face indices and the line indices are written (else the memory
+    // holds them already).
+    bool StripIndices = true, LineIndices = false;
     int32_t Columns = 0;
-    // The point whose colour and normal go to Last, when it is in a column's rows; a last
+    // The point whose colour and normal go to CurrentAtEnd, when it is in a column's rows; a last
     // row of -1 leaves the choice to the split of the cell (LastColumn, Ysegs - 1).
     int32_t LastColumn = -1, LastRow = -1;
-    FrameArrays::Vertex *Last = nullptr;
+    FrameArrays::Current *CurrentAtEnd = nullptr;
 };
 
 // Per-column temporaries of one thread: the attributes of a column computed plane by
@@ -95,133 +100,128 @@ struct ColumnTemp {
     uint8_t SplitAC[GridSize];
 };
 
-// The position, colour and normal of the points of column i, rows 0..ysegs, the indices
-// of the faces that start in it and its places in the lines of constant y: the per-point
-// rules step for step.
-template <bool Colours, bool Normals>
-[[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
+// The drawn height of a sample: the clamp as selections, which vectorise: above Zmax becomes
+// Zmax, then anything not at least Zmin (NaN included) becomes Zmin, each bound rounded to
+// single; then scaled.
+struct DrawnHeight {
+    double Zmax, Zmin, Zscale;
+    float ZmaxF, ZminF;
+    explicit DrawnHeight(const PlotState &plot)
+        : Zmax(plot.Zmax), Zmin(plot.Zmin), Zscale(plot.Zscale),
+          ZmaxF(static_cast<float>(plot.Zmax)), ZminF(static_cast<float>(plot.Zmin)) {}
+    [[gnu::always_inline]] float operator()(float v) const {
+        v = v > Zmax ? ZmaxF : v;
+        v = v >= Zmin ? v : ZminF;
+        return static_cast<float>(static_cast<double>(v) * Zscale);
+    }
+};
+
+// The band colours of column h's rows 0..ysegs, plane by plane.
+[[gnu::always_inline]] inline void ColumnColours(ColumnTemp &t, const float *__restrict h,
+                                                 double zscale, int ysegs) {
+    float *__restrict r = t.Red;
+    float *__restrict g = t.Green;
+    float *__restrict b = t.Blue;
+    for (int j = 0; j <= ysegs; ++j) {
+        const double s = static_cast<float>(zscale * h[j]);
+        r[j] = BandColour(BandFrequency[0], s);
+        g[j] = BandColour(BandFrequency[1], s);
+        b[j] = BandColour(BandFrequency[2], s);
+    }
+}
+
+// The normals of column i's rows 0..ysegs, plane by plane: the slopes along y and x
+// (one-sided at the borders with the full factor, central inside with half of it), then
+// the unit normal.
+[[gnu::always_inline]] inline void ColumnNormals(const Job &job, ColumnTemp &t,
+                                                 const float *__restrict h, int i, int ysegs) {
     const PlotState &plot = *job.Plot;
-    const FrameFactors &f = job.Factors;
-    const FrameMemory &out = job.Out;
-    const Coordinates &grid = *job.Grid;
-    const int ysegs = plot.Ysegs;
-    const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
-    const float *__restrict h = plot.Heights[i];
-    float *__restrict z = t.Z;
-    const double zmax = plot.Zmax, zmin = plot.Zmin, zscale = plot.Zscale;
-    const float zmaxF = static_cast<float>(zmax), zminF = static_cast<float>(zmin);
-    // The clamp as selections, which vectorise: above Zmax becomes Zmax, then anything not
-    // at least Zmin (NaN included) becomes Zmin, each bound rounded to single; then scaled.
-    auto drawn = [&](float v) {
-        v = v > zmax ? zmaxF : v;
-        v = v >= zmin ? v : zminF;
-        return static_cast<float>(static_cast<double>(v) * zscale);
-    };
+    const double sy = job.Factors.SlopeY, sx = job.Factors.SlopeX;
+    float *__restrict gy = t.Gy;
+    gy[0] = static_cast<float>((double(h[1]) - h[0]) * sy);
+    if (ysegs > 0)
+        gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
+    const double halfY = sy * 0.5;
+    for (int j = 1; j < ysegs; ++j)
+        gy[j] = static_cast<float>((double(h[j + 1]) - h[j - 1]) * halfY);
+    // Along x the column's place decides the difference for every row alike.
+    const float *__restrict hn;
+    const float *__restrict hp;
+    double fx;
+    if (i == 0)
+        hn = plot.Heights[1], hp = plot.Heights[0], fx = sx;
+    else if (i == plot.Xsegs)
+        hn = plot.Heights[i], hp = plot.Heights[i - 1], fx = sx;
+    else
+        hn = plot.Heights[i + 1], hp = plot.Heights[i - 1], fx = sx * 0.5;
+    float *__restrict gx = t.Gx;
     for (int j = 0; j <= ysegs; ++j)
-        z[j] = drawn(h[j]);
-    if constexpr (Colours) {
-        float *__restrict r = t.Red;
-        float *__restrict g = t.Green;
-        float *__restrict b = t.Blue;
-        for (int j = 0; j <= ysegs; ++j) {
-            const double s = static_cast<float>(zscale * h[j]);
-            r[j] = BandColour(0.1, s);
-            g[j] = BandColour(0.23, s);
-            b[j] = BandColour(0.5, s);
-        }
+        gx[j] = static_cast<float>((double(hn[j]) - hp[j]) * fx);
+    float *__restrict nx = t.NormalX;
+    float *__restrict ny = t.NormalY;
+    float *__restrict nz = t.NormalZ;
+    for (int j = 0; j <= ysegs; ++j) {
+        const float gxj = gx[j], gyj = gy[j];
+        const float n =
+            static_cast<float>(1.0 / std::sqrt(double(gxj) * gxj + double(gyj) * gyj + 1.0));
+        nx[j] = -static_cast<float>(double(gxj) * n);
+        ny[j] = -static_cast<float>(double(gyj) * n);
+        nz[j] = n;
     }
-    if constexpr (Normals) {
-        const double sy = f.SlopeY, sx = f.SlopeX;
-        float *__restrict gy = t.Gy;
-        gy[0] = static_cast<float>((double(h[1]) - h[0]) * sy);
-        if (ysegs > 0)
-            gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
-        const double halfY = sy * 0.5;
-        for (int j = 1; j < ysegs; ++j)
-            gy[j] = static_cast<float>((double(h[j + 1]) - h[j - 1]) * halfY);
-        // Along x the column's place decides the difference for every row alike.
-        const float *__restrict hn;
-        const float *__restrict hp;
-        double fx;
-        if (i == 0)
-            hn = plot.Heights[1], hp = plot.Heights[0], fx = sx;
-        else if (i == plot.Xsegs)
-            hn = plot.Heights[i], hp = plot.Heights[i - 1], fx = sx;
-        else
-            hn = plot.Heights[i + 1], hp = plot.Heights[i - 1], fx = sx * 0.5;
-        float *__restrict gx = t.Gx;
-        for (int j = 0; j <= ysegs; ++j)
-            gx[j] = static_cast<float>((double(hn[j]) - hp[j]) * fx);
-        float *__restrict nx = t.NormalX;
-        float *__restrict ny = t.NormalY;
-        float *__restrict nz = t.NormalZ;
-        for (int j = 0; j <= ysegs; ++j) {
-            const float gxj = gx[j], gyj = gy[j];
-            const float n =
-                static_cast<float>(1.0 / std::sqrt(double(gxj) * gxj + double(gyj) * gyj + 1.0));
-            nx[j] = -static_cast<float>(double(gxj) * n);
-            ny[j] = -static_cast<float>(double(gyj) * n);
-            nz[j] = n;
-        }
-    }
-    const float x = grid.X[i];
-    const float *__restrict y = grid.Y;
-    float *__restrict pos = out.Positions + base * 3;
+}
+
+// The positions of a column, x the same for every row, as the array's triples from point
+// `base` on.
+[[gnu::always_inline]] inline void LayOutPositions(float *out, size_t base, float x,
+                                                   const float *__restrict y,
+                                                   const float *__restrict z, int ysegs) {
+    float *__restrict pos = out + base * 3;
     for (int j = 0; j <= ysegs; ++j) {
         const size_t k = size_t(j) * 3;
         pos[k] = x;
         pos[k + 1] = y[j];
         pos[k + 2] = z[j];
     }
-    if constexpr (Colours) {
-        float *__restrict col = out.Colours + base * 3;
-        for (int j = 0; j <= ysegs; ++j) {
-            const size_t k = size_t(j) * 3;
-            col[k] = t.Red[j];
-            col[k + 1] = t.Green[j];
-            col[k + 2] = t.Blue[j];
-        }
+}
+
+// Three planes of a column laid out as the array's triples from point `base` on.
+[[gnu::always_inline]] inline void LayOut(float *out, size_t base, const float *__restrict p0,
+                                          const float *__restrict p1, const float *__restrict p2,
+                                          int ysegs) {
+    float *__restrict to = out + base * 3;
+    for (int j = 0; j <= ysegs; ++j) {
+        const size_t k = size_t(j) * 3;
+        to[k] = p0[j];
+        to[k + 1] = p1[j];
+        to[k + 2] = p2[j];
     }
-    if constexpr (Normals) {
-        float *__restrict nrm = out.Normals + base * 3;
-        for (int j = 0; j <= ysegs; ++j) {
-            const size_t k = size_t(j) * 3;
-            nrm[k] = t.NormalX[j];
-            nrm[k + 1] = t.NormalY[j];
-            nrm[k + 2] = t.NormalZ[j];
-        }
+}
+
+// Strip i: (i, j) then (i + 1, j) for every row; a and b are points (i, 0) and (i + 1, 0).
+[[gnu::always_inline]] inline void StripIndicesOf(const Job &job, size_t base, uint32_t a,
+                                                  uint32_t b, int ysegs) {
+    uint32_t *__restrict strip = job.Out.FaceIndices + base * 2;
+    for (int j = 0; j <= ysegs; ++j) {
+        const size_t k = size_t(j) * 2;
+        strip[k] = a + uint32_t(j);
+        strip[k + 1] = b + uint32_t(j);
     }
-    const auto a = static_cast<uint32_t>(base);             // point (i, 0)
-    const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
-    // The colour and normal of the frame's last vertex, which OpenGL's current values end
-    // at when the frame is sent as single calls.
-    auto keep = [&](int j) {
-        FrameArrays::Vertex &v = *job.Last;
-        if constexpr (Colours)
-            v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
-        if constexpr (Normals)
-            v.Normal[0] = t.NormalX[j], v.Normal[1] = t.NormalY[j], v.Normal[2] = t.NormalZ[j];
-    };
-    if (i == job.LastColumn && job.LastRow >= 0)
-        keep(job.LastRow);
-    if (!job.Faces || i >= plot.Xsegs)
-        return;
-    if (!job.Cells) {
-        // Strip i: (i, j) then (i + 1, j) for every row.
-        uint32_t *__restrict strip = out.FaceIndices + base * 2;
-        for (int j = 0; j <= ysegs; ++j) {
-            const size_t k = size_t(j) * 2;
-            strip[k] = a + uint32_t(j);
-            strip[k + 1] = b + uint32_t(j);
-        }
-        return;
-    }
-    // Cell (i, j) has corners A (i, j), B (i + 1, j), C (i + 1, j + 1), D (i, j + 1); the
-    // drawn heights of column i + 1 are recomputed here, as another thread may still be
-    // computing that column.
-    const float *__restrict h1 = plot.Heights[i + 1];
+}
+
+// The cells of column i, each split along its shorter diagonal and written as its strip's
+// two triangles; a and b are points (i, 0) and (i + 1, 0). Cell (i, j) has corners A (i, j),
+// B (i + 1, j), C (i + 1, j + 1), D (i, j + 1); the drawn heights of column i + 1 are
+// recomputed here, as another thread may still be computing that column. SplitAC tells,
+// cell by cell, which diagonal was taken.
+[[gnu::always_inline]] inline void CellIndicesOf(const Job &job, ColumnTemp &t,
+                                                 const DrawnHeight drawn, int i, uint32_t a,
+                                                 uint32_t b, int ysegs) {
+    const Coordinates &grid = *job.Grid;
+    const float *__restrict z = t.Z;
+    const float *__restrict y = grid.Y;
+    const float *__restrict h1 = job.Plot->Heights[i + 1];
     const double x0 = grid.X[i], x1 = grid.X[i + 1];
-    uint32_t *__restrict cell = out.FaceIndices + static_cast<size_t>(i) * ysegs * 4;
+    uint32_t *__restrict cell = job.Out.FaceIndices + static_cast<size_t>(i) * ysegs * CellIndices;
     uint8_t *__restrict split = t.SplitAC;
     for (int j = 0; j < ysegs; ++j) {
         const double za = z[j], zd = z[j + 1];
@@ -236,15 +236,67 @@ template <bool Colours, bool Normals>
         // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
         const bool ac = !(d1 >= d2);
         split[j] = ac;
-        const size_t k = size_t(j) * 4;
-        cell[k] = ac ? pb : pc;
-        cell[k + 1] = ac ? pc : pd;
-        cell[k + 2] = ac ? pa : pb;
-        cell[k + 3] = ac ? pd : pa;
+        // The strip's two triangles: (v0, v1, v2) and (v2, v1, v3).
+        const uint32_t v0 = ac ? pb : pc, v1 = ac ? pc : pd, v2 = ac ? pa : pb;
+        const size_t k = size_t(j) * CellIndices;
+        cell[k] = v0;
+        cell[k + 1] = v1;
+        cell[k + 2] = v2;
+        cell[k + 3] = v2;
+        cell[k + 4] = v1;
+        cell[k + 5] = ac ? pd : pa;
     }
+}
+
+// The colour and normal of row j of the column as the frame's last vertex's, which
+// OpenGL's current values end at when the frame is sent as single calls.
+template <bool Colours, bool Normals>
+[[gnu::always_inline]] inline void KeepCurrentAtEnd(const Job &job, const ColumnTemp &t, int j) {
+    FrameArrays::Current &v = *job.CurrentAtEnd;
+    if constexpr (Colours)
+        v.Colour[0] = t.Red[j], v.Colour[1] = t.Green[j], v.Colour[2] = t.Blue[j];
+    if constexpr (Normals)
+        v.Normal[0] = t.NormalX[j], v.Normal[1] = t.NormalY[j], v.Normal[2] = t.NormalZ[j];
+}
+
+// The position, colour and normal of the points of column i, rows 0..ysegs, and the
+// indices of the faces that start in it: the per-point rules step for step, each step
+// over the whole column.
+template <bool Colours, bool Normals>
+[[gnu::always_inline]] inline void ColumnBody(const Job &job, ColumnTemp &t, int i) {
+    const PlotState &plot = *job.Plot;
+    const FrameMemory &out = job.Out;
+    const int ysegs = plot.Ysegs;
+    const size_t base = static_cast<size_t>(i) * static_cast<size_t>(ysegs + 1);
+    const float *__restrict h = plot.Heights[i];
+    const DrawnHeight drawn(plot);
+    float *__restrict z = t.Z;
+    for (int j = 0; j <= ysegs; ++j)
+        z[j] = drawn(h[j]);
+    if constexpr (Colours)
+        ColumnColours(t, h, plot.Zscale, ysegs);
+    if constexpr (Normals)
+        ColumnNormals(job, t, h, i, ysegs);
+    LayOutPositions(out.Positions, base, job.Grid->X[i], job.Grid->Y, t.Z, ysegs);
+    if constexpr (Colours)
+        LayOut(out.Colours, base, t.Red, t.Green, t.Blue, ysegs);
+    if constexpr (Normals)
+        LayOut(out.Normals, base, t.NormalX, t.NormalY, t.NormalZ, ysegs);
+    if (i == job.LastColumn && job.LastRow >= 0)
+        KeepCurrentAtEnd<Colours, Normals>(job, t, job.LastRow);
+    if (!job.Faces || i >= plot.Xsegs)
+        return;
+    const auto a = static_cast<uint32_t>(base);             // point (i, 0)
+    const auto b = static_cast<uint32_t>(base + ysegs + 1); // point (i + 1, 0)
+    if (!job.Cells) {
+        if (job.StripIndices)
+            StripIndicesOf(job, base, a, b, ysegs);
+        return;
+    }
+    CellIndicesOf(job, t, drawn, i, a, b, ysegs);
     // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
     if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
-        keep(split[ysegs - 1] ? ysegs : ysegs - 1);
+        KeepCurrentAtEnd<Colours, Normals>(job, t, t.SplitAC[ysegs - 1] ? ysegs : ysegs - 1);
 }
 
 // Columns first..last-1 with the flags' choices made once.
@@ -281,13 +333,6 @@ MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
     }
 }
 
-// Per-thread temporaries, made once for every thread the workers may use.
-ColumnTemp &TempOf(int thread) {
-    static const std::unique_ptr<ColumnTemp[]> temps =
-        std::make_unique<ColumnTemp[]>(static_cast<size_t>(cpu::WorkerCount()));
-    return temps[static_cast<size_t>(thread)];
-}
-
 Scratch &TheScratch() {
     static const std::unique_ptr<Scratch> scratch = std::make_unique<Scratch>();
     return *scratch;
@@ -298,7 +343,75 @@ Coordinates &TheCoordinates() {
     return grid;
 }
 
+uint64_t Fills = 0;
+
+// What the scratch holds: the frame last computed into it, and the counts its strips' face
+// indices and its line indices were written for.
+struct ScratchContents {
+    bool HasFrame = false;
+    FrameKey Key;
+    FrameArrays Frame;
+    IndexListCounts Strips, Lines;
+};
+
+ScratchContents &TheContents() {
+    static ScratchContents contents;
+    return contents;
+}
+
+// The frame into the scratch; with keep, what the scratch holds of it is used.
+FrameArrays ScratchFrame(const PlotState &plot, bool cells, bool keep) {
+    ScratchContents &held = TheContents();
+    const FrameKey key = FrameKeyOf(plot, cells);
+    if (keep && held.HasFrame && SameFrame(held.Key, key))
+        return held.Frame;
+    FrameArrays f = PlanFrameArrays(plot, cells);
+    if (f.Vertices == 0)
+        return f;
+    Scratch &s = TheScratch();
+    held.HasFrame = false;
+    FrameMemory memory{s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
+                       s.YLineIndices.Data};
+    memory.KeepStripIndices = keep && f.Faces && !cells && held.Strips.Holds(plot);
+    memory.KeepLineIndices = keep && f.Wires && held.Lines.Holds(plot);
+    FillFrameArrays(plot, f, memory);
+    if (f.Faces)
+        held.Strips = {!cells, plot.Xsegs, plot.Ysegs};
+    if (f.Wires)
+        held.Lines = {true, plot.Xsegs, plot.Ysegs};
+    held.Key = key;
+    held.Frame = f;
+    held.HasFrame = true;
+    return f;
+}
+
 } // namespace
+
+FrameKey FrameKeyOf(const PlotState &plot, bool cells) {
+    FrameKey k;
+    k.HeightsGeneration = plot.HeightsGeneration;
+    k.Xmin = plot.Xmin, k.Xmax = plot.Xmax, k.Ymin = plot.Ymin, k.Ymax = plot.Ymax;
+    k.Zmin = plot.Zmin, k.Zmax = plot.Zmax, k.Zscale = plot.Zscale;
+    k.Xsegs = plot.Xsegs, k.Ysegs = plot.Ysegs;
+    k.Cells = cells, k.Faces = plot.ShowFaces, k.Wires = plot.ShowWires;
+    k.Colours = plot.ColourBands, k.Normals = plot.Lighting;
+    return k;
+}
+
+bool SameFrame(const FrameKey &a, const FrameKey &b) {
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return a.HeightsGeneration != 0 && a.HeightsGeneration == b.HeightsGeneration &&
+           bits(a.Xmin) == bits(b.Xmin) && bits(a.Xmax) == bits(b.Xmax) &&
+           bits(a.Ymin) == bits(b.Ymin) && bits(a.Ymax) == bits(b.Ymax) &&
+           bits(a.Zmin) == bits(b.Zmin) && bits(a.Zmax) == bits(b.Zmax) &&
+           bits(a.Zscale) == bits(b.Zscale) && a.Xsegs == b.Xsegs && a.Ysegs == b.Ysegs &&
+           a.Cells == b.Cells && a.Faces == b.Faces && a.Wires == b.Wires &&
+           a.Colours == b.Colours && a.Normals == b.Normals;
+}
+
+uint64_t FrameFills() {
+    return Fills;
+}
 
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     FrameArrays f;
@@ -311,13 +424,13 @@ FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     if (plot.ShowFaces) {
         f.Faces = true;
         f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
-        f.FaceDraws = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
-        f.FaceCount = cells ? 4 : 2 * rows;
+        f.FacePrimitives = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
+        f.IndicesPerFace = cells ? CellIndices : 2 * rows;
     }
     if (plot.ShowWires) {
         f.Wires = true;
-        f.XLines = columns, f.XLineCount = rows;
-        f.YLines = rows, f.YLineCount = columns;
+        f.XLines = columns, f.VerticesPerXLine = rows;
+        f.YLines = rows, f.IndicesPerYLine = columns;
     }
     f.Vertices = columns * rows;
     f.HasColours = plot.ColourBands;
@@ -331,9 +444,10 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     f.NormalArray = f.HasNormals ? memory.Normals : nullptr;
     f.FaceIndices = memory.FaceIndices;
     f.YLineIndices = memory.YLineIndices;
-    f.HasLast = false;
+    f.HasCurrentAtEnd = false;
     if (f.Vertices == 0)
         return;
+    ++Fills;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     Coordinates &grid = TheCoordinates();
     for (int i = 0; i <= xsegs; ++i)
@@ -348,28 +462,29 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
                    static_cast<float>(plot.Zscale / ((plot.Ymax - plot.Ymin) / ysegs))};
     job.Faces = f.Faces;
     job.Cells = f.FaceMode == Primitive::TriangleStrip;
-    job.Wires = f.Wires;
+    job.LineIndices = f.Wires && !memory.KeepLineIndices;
+    job.StripIndices = !memory.KeepStripIndices;
     job.Columns = xsegs + 1;
     // The last vertex sent: the grid's last point after the wires or the strips; after the
     // cells, a corner of the last cell.
-    job.Last = &f.Last;
-    if (f.Wires || (f.Faces && !job.Cells && f.FaceDraws > 0)) {
+    job.CurrentAtEnd = &f.CurrentAtEnd;
+    if (f.Wires || (f.Faces && !job.Cells && f.FacePrimitives > 0)) {
         job.LastColumn = xsegs, job.LastRow = ysegs;
-        f.HasLast = true;
-    } else if (f.Faces && f.FaceDraws > 0) {
+        f.HasCurrentAtEnd = true;
+    } else if (f.Faces && f.FacePrimitives > 0) {
         job.LastColumn = xsegs - 1, job.LastRow = -1;
-        f.HasLast = true;
+        f.HasCurrentAtEnd = true;
     }
     // Chunks of columns, then (with the wires) chunks of lines of constant y.
     const int32_t rows = ysegs + 1;
     const int32_t columnChunks = (job.Columns + ChunkColumns - 1) / ChunkColumns;
-    const int32_t lineChunks = job.Wires ? (rows + ChunkLines - 1) / ChunkLines : 0;
+    const int32_t lineChunks = job.LineIndices ? (rows + ChunkLines - 1) / ChunkLines : 0;
     const int64_t points = int64_t(job.Columns) * rows;
-    cpu::RunChunks(columnChunks + lineChunks, points < ParallelPoints ? 1 : cpu::WorkerLimit(),
+    cpu::RunChunks(columnChunks + lineChunks, cpu::ThreadsFor(points, ParallelPoints),
                    [&job, columnChunks, rows](int32_t c, int thread) {
                        if (c < columnChunks) {
                            const int first = c * ChunkColumns;
-                           ComputeColumns(job, TempOf(thread), first,
+                           ComputeColumns(job, cpu::PerThread<ColumnTemp>(thread), first,
                                           std::min(first + ChunkColumns, job.Columns));
                        } else {
                            const int first = (c - columnChunks) * ChunkLines;
@@ -379,14 +494,11 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
 }
 
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
-    FrameArrays f = PlanFrameArrays(plot, cells);
-    if (f.Vertices == 0)
-        return f;
-    Scratch &s = TheScratch();
-    FillFrameArrays(plot, f,
-                    {s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
-                     s.YLineIndices.Data});
-    return f;
+    return ScratchFrame(plot, cells, false);
+}
+
+FrameArrays KeptFrameArrays(const PlotState &plot, bool cells) {
+    return ScratchFrame(plot, cells, true);
 }
 
 } // namespace morlaine

@@ -169,6 +169,7 @@ TEST_F(SetupGL, TheSceneColoursTheMiddleOfTheViewAndIsBlackWithNothingShown) {
     for (int i = 0; i <= p.Xsegs; ++i)
         for (int j = 0; j <= p.Ysegs; ++j)
             p.Heights[i][j] = -1;
+    NewHeightsGeneration(p);
     form.view->Redraw();
     QImage img = Grab(*form.view);
     ASSERT_FALSE(img.isNull());

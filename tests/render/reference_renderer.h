@@ -90,7 +90,8 @@ template <class Sink>
 inline void EmitPoint(const PlotState &plot, const FrameFactors &f, Sink &sink, int i, int j,
                       const GridPoint &p) {
     if (plot.ColourBands)
-        sink.Color(BandColour(0.1, p.s), BandColour(0.23, p.s), BandColour(0.5, p.s));
+        sink.Color(BandColour(BandFrequency[0], p.s), BandColour(BandFrequency[1], p.s),
+                   BandColour(BandFrequency[2], p.s));
     if (plot.Lighting) {
         const Vec3f n = reference::VertexNormal(plot, f, i, j);
         sink.Normal(n.x, n.y, n.z);
@@ -107,14 +108,14 @@ template <class Sink> inline FrameFactors StartFrame(const PlotState &plot, Sink
     const FrameFactors f = reference::ComputeFrameFactors(plot);
     sink.Clear();
     sink.ResetModelView();
-    sink.Color(1, 1, 1);
+    sink.Color(FrameWhite[0], FrameWhite[1], FrameWhite[2]);
     return f;
 }
 
 // Lines of constant x, then lines of constant y, grey unless every vertex has a colour.
 template <class Sink>
 inline void DrawWires(const PlotState &plot, const FrameFactors &f, Sink &sink) {
-    sink.Color(0.5f, 0.5f, 0.5f);
+    sink.Color(WireGrey[0], WireGrey[1], WireGrey[2]);
     for (int i = 0; i <= plot.Xsegs; ++i) {
         sink.Begin(Primitive::LineStrip);
         for (int j = 0; j <= plot.Ysegs; ++j)
@@ -188,11 +189,11 @@ template <class Sink> void DrawCells(const PlotState &plot, Sink &sink) {
         detail::DrawWires(plot, f, sink);
 }
 
-// The frame by DrawMethod: 0 strips, 1 cells, any other value nothing at all (no clear).
+// The frame by DrawMethod.
 template <class Sink> void SetupGLDraw(const PlotState &plot, Sink &sink) {
-    if (plot.DrawMethod == 0)
+    if (plot.DrawMethod == StripsMethod)
         reference::DrawStrips(plot, sink);
-    else if (plot.DrawMethod == 1)
+    else if (plot.DrawMethod == CellsMethod)
         reference::DrawCells(plot, sink);
 }
 

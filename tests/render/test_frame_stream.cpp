@@ -4,6 +4,7 @@
 // NaN and infinite heights, reversed and empty ranges, odd clamps and scales; on one thread
 // and on all. The portable build runs it on the plain code.
 #include "cpu/workers.h"
+#include "render/frame_calls.h"
 #include "render/reference_renderer.h"
 #include "render/surface_renderer.h"
 

@@ -1,6 +1,7 @@
 // The per-point rules of a frame and the call stream the program sends on small grids: the
 // rules as the reference renderer writes them, and the program's stream against the same
 // expected values.
+#include "render/frame_calls.h"
 #include "render/reference_renderer.h"
 #include "render/surface_renderer.h"
 
@@ -367,7 +368,7 @@ TEST(BandColour, ChannelValues) {
 }
 
 TEST(BandColour, NegativeHeightsStayInRangeAndRepeatAcrossZero) {
-    for (double k : {0.1, 0.23, 0.5}) {
+    for (double k : BandFrequency) {
         for (double s = -40; s <= 40; s += 0.37) {
             const float v = BandColour(k, s);
             EXPECT_GE(v, 0.0f) << "k " << k << " s " << s;

@@ -49,7 +49,8 @@ struct LightingCase {
 
 QColor Expected(const LightingCase &k) {
     const float s = k.Height; // Zscale 1
-    const float c[3] = {BandColour(0.1, s), BandColour(0.23, s), BandColour(0.5, s)};
+    const float c[3] = {BandColour(BandFrequency[0], s), BandColour(BandFrequency[1], s),
+                        BandColour(BandFrequency[2], s)};
     double out[3];
     for (int ch = 0; ch < 3; ++ch) {
         double v = c[ch];
@@ -75,6 +76,7 @@ protected:
                 const double y = p.Ymin + (p.Ymax - p.Ymin) * j / p.Ysegs;
                 p.Heights[i][j] = static_cast<float>(k.Height + slope * (x + y));
             }
+        NewHeightsGeneration(p);
         p.Zmin = k.Height - 10;
         p.Zmax = k.Height + 10;
         p.ViewRotX = k.FromBelow ? 180 - 60 : 60;

@@ -7,10 +7,6 @@
 
 namespace morlaine {
 
-static_assert(static_cast<GLenum>(Primitive::QuadStrip) == GL_QUAD_STRIP);
-static_assert(static_cast<GLenum>(Primitive::TriangleStrip) == GL_TRIANGLE_STRIP);
-static_assert(static_cast<GLenum>(Primitive::LineStrip) == GL_LINE_STRIP);
-
 struct GLSink {
     void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
     void ResetModelView() {
