@@ -14,6 +14,7 @@
 #include "ui/speed_button.h"
 #include "ui/stale_focus_filter.h"
 #include "ui/status_line.h"
+#include "ui/view_keys.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
@@ -84,6 +85,7 @@ TMainForm::TMainForm(QWidget *parent)
     }
     CreateSetupGL();
     WireEvents();
+    new TViewKeys(*this); // the view's keys, owned by the window
     // Alignments applied as at load, so that sizes are sensible before the first show.
     layout()->activate();
     centralWidget()->layout()->activate();
