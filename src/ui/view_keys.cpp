@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <cmath>
+
 namespace morlaine {
 
 namespace {
@@ -20,7 +22,7 @@ Qt::KeyboardModifiers Held(const QKeyEvent &key) {
 
 // A == B that also holds for two NaNs: a camera left at NaN by the keys is still theirs.
 bool Same(double a, double b) {
-    return a == b || (a != a && b != b);
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 } // namespace

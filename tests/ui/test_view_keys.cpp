@@ -46,6 +46,22 @@ template <class Case> std::string NameOf(const ::testing::TestParamInfo<Case> &p
     return param.param.Name;
 }
 
+// Counts the presses of the turning keys that reach a control, auto-repeats included.
+// Installed after the window, it sees each press before the keys' own filter takes it.
+class TurnPressCounter : public QObject {
+public:
+    int Presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // Once per press: at the control it is sent to, not at the window on its way.
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            TViewKeys::StepOf(*static_cast<QKeyEvent *>(event)).has_value())
+            ++Presses;
+        return false;
+    }
+};
+
 class ViewKeysTest : public RealInputWindowTest {
 protected:
     void SetUp() override {
@@ -53,12 +69,16 @@ protected:
         // Room on the screen's right for the About box, clear of the view.
         form->move(0, 0);
         input.Settle(50);
+        qApp->installEventFilter(&counter);
     }
     void TearDown() override {
+        qApp->removeEventFilter(&counter);
         if (form != nullptr && form->AboutDialog() != nullptr)
             form->AboutDialog()->hide();
         RealInputWindowTest::TearDown();
     }
+
+    TurnPressCounter counter;
 
     // Puts the focus where a user would and waits until the window system agrees.
     void FocusOn(Where where) {
@@ -108,13 +128,16 @@ protected:
         return out;
     }
 
-    // Alt+key pressed and released count times, one after the other.
+    // Alt+key pressed and released count times, one after the other; returns once the
+    // program has handled every press.
     void AltKey(KeySym key, int count) {
+        const int expected = counter.Presses + count;
         for (int i = 0; i < count; ++i) {
             input.Chord(XK_Alt_L, key);
             input.Settle(10);
         }
-        input.Settle(50);
+        EXPECT_TRUE(WorkUntil([&] { return counter.Presses >= expected; }, 10000));
+        input.Settle(20);
     }
 
     // The camera back to the start-up view.
@@ -223,29 +246,14 @@ TEST_F(ViewKeysTest, AKeyHeldDownTurnsOneStepForEveryRepeat) {
     Display *display = input.Connection();
     const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
     const KeyCode right = XKeysymToKeycode(display, XK_Right);
-    int presses = 0;
-    struct Count : QObject {
-        int *N;
-        explicit Count(int *n) : N(n) {}
-        bool eventFilter(QObject *watched, QEvent *event) override {
-            // Once per press: at the control it is sent to, not at the window on its way.
-            if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Right)
-                ++*N;
-            return false;
-        }
-    };
-    // Installed last, so it sees each press before the keys' own filter takes it.
-    Count count(&presses);
-    qApp->installEventFilter(&count);
     XTestFakeKeyEvent(display, alt, True, CurrentTime);
     XTestFakeKeyEvent(display, right, True, CurrentTime);
     input.Settle(1500); // the server's auto-repeat starts within a second
     XTestFakeKeyEvent(display, right, False, CurrentTime);
     XTestFakeKeyEvent(display, alt, False, CurrentTime);
-    input.Settle(100);
-    qApp->removeEventFilter(&count);
-
+    input.Settle(300);
+    const int presses = counter.Presses;
+    RecordProperty("presses", presses);
     EXPECT_GE(presses, 3) << "the key did not repeat";
     EXPECT_EQ(Plot().ViewRotZ, 45.0 - presses);
     EXPECT_EQ(Plot().ViewRotX, 60.0);
