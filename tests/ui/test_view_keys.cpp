@@ -42,6 +42,11 @@ std::string WhereName(Where where) {
     return {};
 }
 
+// Cases print as their names in the test list.
+template <class Case> void PrintCase(const Case &c, std::ostream *out) {
+    *out << c.Name;
+}
+
 template <class Case> std::string NameOf(const ::testing::TestParamInfo<Case> &param) {
     return param.param.Name;
 }
@@ -181,6 +186,10 @@ const TurnCase TurnCases[] = {
     {"PageUpInTheFormula", Where::Formula, XK_Prior, 3, Qt::RightButton, 0, -30, 45, 60, 27},
     {"PageDownInAField", Where::Field, XK_Next, 5, Qt::RightButton, 0, 50, 45, 60, 35},
 };
+
+void PrintTo(const TurnCase &c, std::ostream *out) {
+    PrintCase(c, out);
+}
 
 class KeyTurnTest : public ViewKeysTest, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -335,6 +344,10 @@ const OtherKey OtherKeys[] = {
     {"AltRightInTheAboutBox", Where::About, Qt::Key_Right, Qt::AltModifier},
 };
 
+void PrintTo(const OtherKey &c, std::ostream *out) {
+    PrintCase(c, out);
+}
+
 class OtherKeyTest : public ViewKeysTest, public ::testing::WithParamInterface<OtherKey> {};
 
 TEST_P(OtherKeyTest, LeavesTheCameraAlone) {
@@ -371,6 +384,13 @@ const Look Looks[] = {
     {"CellsCoarse", {"SpeedButton2"}, "10", "10"},
     {"CellsLitFine", {"SpeedButton2", "LightButton"}, "1023", "12"},
 };
+
+void PrintTo(const Look &c, std::ostream *out) {
+    PrintCase(c, out);
+}
+void PrintTo(Where where, std::ostream *out) {
+    *out << WhereName(where);
+}
 
 using CopyCase = std::tuple<Look, Where>;
 
