@@ -6,6 +6,8 @@
 #include "platform/pointer.h"
 
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -123,6 +125,25 @@ void TSetupGL::Redraw() {
     if (OnDraw && contextReady_)
         OnDraw(this);
     Present();
+}
+
+QImage TSetupGL::RedrawAndGrab() {
+    if (!contextReady_ || !gl_->MakeCurrent())
+        return {};
+    if (OnDraw)
+        OnDraw(this);
+    // The frame drawn into the back buffer (the only buffer when single-buffered), read
+    // before the swap shows it. The window's framebuffer is its size in device pixels.
+    const qreal ratio = devicePixelRatioF();
+    const int w = qMax(1, qRound(width() * ratio));
+    const int h = qMax(1, qRound(height() * ratio));
+    QImage frame(w, h, QImage::Format_RGBX8888);
+    QOpenGLFunctions *f = gl_->Context()->functions();
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+    Present();
+    // OpenGL's rows run from the bottom up.
+    return frame.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
 }
 
 bool TSetupGL::MakeCurrent() {

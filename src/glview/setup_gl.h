@@ -25,6 +25,7 @@
 // current, so handlers issue OpenGL calls directly.
 #pragma once
 
+#include <QImage>
 #include <QSurfaceFormat>
 #include <QWidget>
 
@@ -147,6 +148,10 @@ public:
     void ReleaseContext(QObject *sender);
     // Draws a frame at once: context current, OnDraw (only while ContextReady), Present.
     void Redraw();
+    // Draws a frame as Redraw does and reads it back before it is presented: the image is
+    // exactly the pixels the view then shows, at the view's size in device pixels, 24-bit
+    // RGB (QImage::Format_RGB32). A null image without a context (nothing is drawn then).
+    QImage RedrawAndGrab();
     // Makes the view's context current on its window, for OpenGL calls made outside the
     // view's events (a display switch, the projection). False without a context.
     bool MakeCurrent();

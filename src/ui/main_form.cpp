@@ -16,6 +16,7 @@
 #include "ui/speed_button.h"
 #include "ui/stale_focus_filter.h"
 #include "ui/status_line.h"
+#include "ui/view_keys.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
@@ -107,6 +108,7 @@ TMainForm::TMainForm(QWidget *parent)
     // The plot's defaults and the tracker, whatever becomes of the view's context.
     SetupPlotDefaults(*plot_);
     PointerWarp.Init();
+    new TViewKeys(*this); // the view's keys, owned by the window
     // Alignments applied as at load, so that sizes are sensible before the first show.
     layout()->activate();
     centralWidget()->layout()->activate();

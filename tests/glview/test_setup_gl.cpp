@@ -429,6 +429,54 @@ TEST_F(SetupGL, PresentSwapsOnlyWithDoubleBufferInTheFormat) {
     }
 }
 
+// RedrawAndGrab draws one frame and reads it back before presenting it: right way up, at
+// the view's size, and the very pixels the screen then shows; with one buffer or two.
+TEST_F(SetupGL, RedrawAndGrabReadsTheFrameItPresentsRightWayUp) {
+    for (const bool doubleBuffer : {true, false}) {
+        SCOPED_TRACE(doubleBuffer ? "double buffer" : "single buffer");
+        TestForm form;
+        if (!doubleBuffer)
+            form.view->FormatPixels = {pxDrawToWindow, pxSupportOpenGL};
+        EXPECT_TRUE(form.view->RedrawAndGrab().isNull()) << "no context yet";
+        EXPECT_TRUE(form.log.empty()) << "nothing drawn without a context";
+        form.Load();
+        ShowAndWait(form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.view->windowHandle()->isExposed(); }));
+        // Black, with a green block in OpenGL's lower-left corner, 40 x 30.
+        form.view->OnDraw = [&form](TSetupGL *) {
+            form.log.push_back("draw");
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 40, 30);
+            glClearColor(0, 1, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        };
+        form.log.clear();
+        const int swaps = form.view->SwapCount();
+        const QImage frame = form.view->RedrawAndGrab();
+        EXPECT_EQ(form.log, (std::vector<std::string>{"draw"}));
+        EXPECT_EQ(form.view->SwapCount(), swaps + (doubleBuffer ? 1 : 0));
+        ASSERT_EQ(frame.size(), form.view->size());
+        EXPECT_EQ(frame.format(), QImage::Format_RGB32);
+        const int h = frame.height();
+        EXPECT_EQ(frame.pixel(0, h - 1), 0xff00ff00u) << "bottom-left is green";
+        EXPECT_EQ(frame.pixel(39, h - 30), 0xff00ff00u);
+        EXPECT_EQ(frame.pixel(40, h - 1), 0xff000000u);
+        EXPECT_EQ(frame.pixel(0, h - 31), 0xff000000u);
+        EXPECT_EQ(frame.pixel(0, 0), 0xff000000u) << "top-left is black";
+        const QImage screen = Grab(*form.view).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), frame.size());
+        int different = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                different += (frame.pixel(x, y) & 0xffffffu) != (screen.pixel(x, y) & 0xffffffu);
+        EXPECT_EQ(different, 0);
+    }
+}
+
 TEST_F(SetupGL, MouseEventsCarryButtonModifiersAndPosition) {
     TestForm form;
     form.Load();

@@ -25,11 +25,13 @@
 // presses twice quickly, types into the formula box and the fields (garbage included),
 // pastes into them (Ctrl+V, Shift+Insert, a middle click) with the clipboard and the
 // primary selection empty, holding text, holding only non-text data, or left by an owner
-// that has gone, edits them by Ctrl+A/Z/Shift+Z/Y/X/C, right-clicks every control (then Escape),
-// works the menu bar by keyboard (F10, Alt+H, Escape), runs the accessible actions of
-// every control (Quit excepted), opens About a second time while it is open, toggles the
-// toolbar, fits z, resizes the window and hides it in the middle of a drag. Every action
-// is logged before it is sent, with the seed and its number, in a form --replay reads back.
+// that has gone, edits them by Ctrl+A/Z/Shift+Z/Y/X/C, copies the picture (Ctrl+Shift+C),
+// right-clicks every control (then Escape), works the menu bar by keyboard (F10, Alt+H,
+// Escape), turns the view by keys (Alt+arrows, Alt+Page Up/Down), runs the accessible
+// actions of every control (Quit excepted), opens About a second time while it is open,
+// toggles the toolbar, fits z, resizes the window and hides it in the middle of a drag.
+// Every action is logged before it is sent, with the seed and its number, in a form
+// --replay reads back.
 //
 // After each action the program must answer a _NET_WM_PING: the window system delivers
 // the ping after the input sent before it, so an answer means every event so far was
@@ -1027,8 +1029,9 @@ public:
                 a.Text += "\n" + FormulaText(); // a line break comes in by pasting
             a.Label = c.Name;
         } else if (pick < 81) { // an editing chord in a text box
-            // Z is Ctrl+Shift+Z, the toolkit's redo here (Ctrl+Y is that of other systems).
-            static const char *letters[] = {"a", "z", "y", "Z", "x", "c"};
+            // Z is Ctrl+Shift+Z, the toolkit's redo here (Ctrl+Y is that of other systems);
+            // C is Ctrl+Shift+C, Copy picture.
+            static const char *letters[] = {"a", "z", "y", "Z", "x", "c", "C"};
             const Control &c = Uniform(0, 1) ? l.Controls[l.Formula] : Field(l);
             a.K = Kind::EditKey;
             a.Sym = letters[Uniform(0, std::size(letters) - 1)];
@@ -1041,9 +1044,10 @@ public:
             a.Label = c.Role + " " + c.Name;
         } else if (pick < 88) { // the menu bar by keyboard; Return only on Help's own item
             static const char *keys[] = {
-                "F10,Escape",      "F10,Right,Escape", "F10,Down,Escape,Escape",
-                "F10,Down,Return", "Alt+h,Escape",     "Alt+h,Down,Escape,Escape",
-                "Alt+h,Return",    "F10,F10,Escape"};
+                "F10,Escape", "F10,Right,Escape", "F10,Down,Escape,Escape", "F10,Down,Return",
+                "Alt+h,Escape", "Alt+h,Down,Escape,Escape", "Alt+h,Return", "F10,F10,Escape",
+                // The view's keys, which the menu bar's Alt must leave alone.
+                "Alt+Left,Alt+Up,Alt+Prior", "Alt+Right,Alt+Down,Alt+Next,Alt+h,Escape"};
             a.K = Kind::MenuKeys;
             a.Sym = keys[Uniform(0, std::size(keys) - 1)];
         } else if (pick < 98) { // an accessible action; the switches' half the time
@@ -1248,6 +1252,8 @@ void Perform(XSide &x, Agent &agent, const Layout &l, ::Window main, const Actio
         in.Release(1);
         if (a.Sym == "Z")
             in.Chord(XK_Control_L, XK_Shift_L, XK_z);
+        else if (a.Sym == "C")
+            in.Chord(XK_Control_L, XK_Shift_L, XK_c);
         else
             in.Chord(XK_Control_L, XStringToKeysym(a.Sym.c_str()));
         break;

@@ -151,6 +151,16 @@ def main():
 
         check("OK." in by_name, "the status panel reads OK.")
 
+        # The view announces its keys in its description.
+        views = [n for n in nodes if "Ctrl+Shift+C" in (n.description or "")]
+        check(len(views) == 1, "one control describes the key of Copy picture (found %d)"
+              % len(views))
+        if views:
+            for key in ("Alt+Left", "Alt+Right", "Alt+Up", "Alt+Down", "Alt+Page Up",
+                        "Alt+Page Down"):
+                check(key in views[0].description,
+                      "the view's description %r names %s" % (views[0].description, key))
+
         frames = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"]
         check(len(frames) == 1, "one main window titled Morlaine")
         if frames:

@@ -3,9 +3,11 @@
 // screen, which changes the device pixel ratio without a resize, sets the viewport again.
 #include "engine/eval.h"
 #include "glview/setup_gl.h"
+#include "ui/formula_box.h"
 #include "ui/main_form.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -80,6 +82,24 @@ TEST_F(HiDpiView, SurfaceFillsTheView) {
     EXPECT_GT(picture.width(), shot.width() * 9 / 10) << picture.x() << "+" << picture.width();
     EXPECT_LT(picture.top(), shot.height() / 2) << picture.top();
     EXPECT_GT(picture.bottom(), shot.height() * 3 / 4) << picture.bottom();
+}
+
+TEST_F(HiDpiView, CopyPictureGivesTheViewInDevicePixels) {
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form->Formula(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), QSize(DeviceRect()[2], DeviceRect()[3]));
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(view->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), copied.size());
+    int different = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            different += (copied.pixel(x, y) & 0xffffffu) != (shot.pixel(x, y) & 0xffffffu);
+    EXPECT_EQ(different, 0);
 }
 
 TEST_F(HiDpiView, ScreenChangeSetsTheViewportAgain) {
