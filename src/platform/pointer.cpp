@@ -375,11 +375,25 @@ ScreenRect WrapArea(const QWidget *window, int32_t x, int32_t y) {
     const ScreenRect screen = ScreenAt(x, y);
     if (window == nullptr || !OnXWayland())
         return screen;
-    const QRect client = window->window()->geometry();
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    if (!ScreenPositionOf(QPointF(client.topLeft()), left, top) ||
-        !ScreenPositionOf(QPointF(client.topLeft()) + QPointF(client.width(), client.height()),
-                          right, bottom))
+    // The window's place as the X server has it: the toolkit's may lag behind a window
+    // manager's moves.
+    const X11 x11 = X11Server();
+    const auto topLevel = static_cast<xcb_window_t>(window->window()->internalWinId());
+    if (x11.Connection == nullptr || topLevel == 0)
+        return screen;
+    xcb_get_geometry_reply_t *size =
+        xcb_get_geometry_reply(x11.Connection, xcb_get_geometry(x11.Connection, topLevel), nullptr);
+    xcb_translate_coordinates_reply_t *place = xcb_translate_coordinates_reply(
+        x11.Connection, xcb_translate_coordinates(x11.Connection, topLevel, x11.Root, 0, 0),
+        nullptr);
+    const bool known = size != nullptr && place != nullptr;
+    int32_t left = known ? place->dst_x : 0;
+    int32_t top = known ? place->dst_y : 0;
+    int32_t right = known ? left + size->width : 0;
+    int32_t bottom = known ? top + size->height : 0;
+    std::free(size);
+    std::free(place);
+    if (!known)
         return screen;
     left = std::max(left, screen.Left);
     top = std::max(top, screen.Top);
