@@ -97,29 +97,31 @@ struct PressCase {
     // Fields go up and the view's left drag to the right, its right drag down; reversed,
     // the other way (long travels then stay on the screen).
     bool Reversed = false;
+    // At rest: U, the count, Xmin, ViewRotZ or ViewDist.
+    double Expected = 0;
 };
 
 const PressCase PressCases[] = {
     // The reported replay: 5 typed into U and Return, then a drag on U.
-    {Before::FieldExit, Target::U, 50, 2, 10},
-    {Before::FieldExit, Target::U, 20, 5, 50},
-    {Before::FieldExit, Target::U, 100, 1, 1},
-    {Before::FieldExit, Target::U, 20, 1, 0},
-    {Before::FieldExit, Target::U, 100, 5, 1, true},
-    {Before::Nothing, Target::U, 50, 2, 10},
-    {Before::FormulaExit, Target::U, 50, 2, 10},
-    {Before::FineGrid, Target::U, 50, 2, 10},
-    {Before::FineGrid, Target::U, 100, 5, 0, true},
-    {Before::FieldExit, Target::Count, 50, 2, 10},
-    {Before::FormulaExit, Target::Count, 20, 5, 50},
-    {Before::FieldExit, Target::Bound, 100, 1, 1},
-    {Before::FineGrid, Target::Bound, 20, 1, 0},
-    {Before::Nothing, Target::ViewLeft, 50, 2, 10},
-    {Before::Nothing, Target::ViewLeft, 20, 1, 0},
-    {Before::FineGrid, Target::ViewLeft, 50, 2, 10},
-    {Before::FineGrid, Target::ViewLeft, 100, 5, 1},
-    {Before::Nothing, Target::ViewRight, 20, 5, 50},
-    {Before::FineGrid, Target::ViewRight, 50, 2, 10},
+    {Before::FieldExit, Target::U, 50, 2, 10, false, 5.5},
+    {Before::FieldExit, Target::U, 20, 5, 50, false, 5.5},
+    {Before::FieldExit, Target::U, 100, 1, 1, false, 5.5},
+    {Before::FieldExit, Target::U, 20, 1, 0, false, 5.1},
+    {Before::FieldExit, Target::U, 100, 5, 1, true, 2.5},
+    {Before::Nothing, Target::U, 50, 2, 10, false, 5.5},
+    {Before::FormulaExit, Target::U, 50, 2, 10, false, 5.5},
+    {Before::FineGrid, Target::U, 50, 2, 10, false, 5.5},
+    {Before::FineGrid, Target::U, 100, 5, 0, true, 2.5},
+    {Before::FieldExit, Target::Count, 50, 2, 10, false, 110},
+    {Before::FormulaExit, Target::Count, 20, 5, 50, false, 110},
+    {Before::FieldExit, Target::Bound, 100, 1, 1, false, -9},
+    {Before::FineGrid, Target::Bound, 20, 1, 0, false, -9.8},
+    {Before::Nothing, Target::ViewLeft, 50, 2, 10, false, 25},
+    {Before::Nothing, Target::ViewLeft, 20, 1, 0, false, 41},
+    {Before::FineGrid, Target::ViewLeft, 50, 2, 10, false, 25},
+    {Before::FineGrid, Target::ViewLeft, 100, 5, 1, false, -55},
+    {Before::Nothing, Target::ViewRight, 20, 5, 50, false, 40},
+    {Before::FineGrid, Target::ViewRight, 50, 2, 10, false, 40},
 };
 
 std::string PressCaseName(const ::testing::TestParamInfo<PressCase> &info) {
@@ -162,21 +164,6 @@ protected:
             return Plot().ViewRotZ;
         case Target::ViewRight:
             return Plot().ViewDist;
-        }
-        return 0;
-    }
-    double Expected(int travel) const {
-        switch (GetParam().On) {
-        case Target::U:
-            return static_cast<double>(5.0L + travel * 5.0L * 0.001L);
-        case Target::Count:
-            return 100.0 + travel / 10.0; // the rows travel whole tens of pixels
-        case Target::Bound:
-            return static_cast<double>(-10.0L + travel * 10.0L * 0.001L);
-        case Target::ViewLeft:
-            return 45.0 - travel / 5.0;
-        case Target::ViewRight:
-            return 30.0 + travel / 10.0;
         }
         return 0;
     }
@@ -253,7 +240,7 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
         }
     });
 
-    const double expected = Expected(c.Moves * c.Step * (c.Reversed ? -1 : 1));
+    const double expected = c.Expected;
     // At rest with the button held: whatever the program still has to work off, the value
     // comes to the whole travel and stays there.
     WorkUntil([&] { return Value() == expected; }, 90000);
@@ -266,8 +253,12 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
     input.Settle(300);
     EXPECT_EQ(Value(), expected);
     EXPECT_FALSE(form->Tracker().Active);
-    EXPECT_GT(runsHeld, runsBefore - 1);
-    if (!OnView()) {
+    if (OnView()) {
+        // A view drag never resamples; only the resample under way before the press ran.
+        EXPECT_LE(runsHeld - runsBefore, c.What == Before::FineGrid ? 1 : 0);
+        EXPECT_EQ(form->SampleRuns(), runsHeld) << "the release of a view drag resamples not";
+    } else {
+        EXPECT_GT(runsHeld, runsBefore) << "with Dynamic change down, the moves resample";
         EXPECT_EQ(form->SampleRuns(), runsHeld + 1) << "the release resamples once";
     }
 }
