@@ -10,13 +10,13 @@ pixel inside the opposite edge, which adds 2 pixels of travel. While a button is
 weston confines the outer pointer to its own window, so every drag is planned inside it:
 the inner pointer meets the window's edge before the outer one meets weston's.
 
-Rows: a field drag (U) past the bottom and past the top edge, with the window maximised
-and un-maximised (the view's rows are left out, see ROWS). Rules checked:
+Rows: a field drag (U) past the bottom and past the top edge, a view drag past the left
+edge, with the window maximised and un-maximised (see ROWS). Rules checked:
 - field: U starts at 5.000 and rests at 5 - 0.005 x travel (1000 pixels change a value by
   its start value), the travel counted being the outer pointer's travel plus 2 for the wrap;
-- view (the code kept for a view row): turned back by the expected travel in plain drags
-  that stay inside the view, the picture is the one before the drag (a pixel of travel
-  turns it 0.2 deg and changes about 10^5 pixels);
+- view: turned back by the expected travel in plain drags that stay inside the view, the
+  picture is the one before the drag (a pixel of travel turns it 0.2 deg and changes about
+  10^5 pixels);
 - after every drag the cursor is shown again (XWayland's cursor image has visible pixels),
   and the inner pointer follows the outer one again: entering weston's window at a place
   puts it there, and a plain move of the outer pointer moves it alike.
@@ -44,16 +44,17 @@ OUTPUT_WIDTH, OUTPUT_HEIGHT = 1024, 768
 # A place on the outer display outside weston's window.
 OUTSIDE = (1200, 900)
 
-# (name, window maximised, what is dragged, direction). The view rows ("view", (1, 0)) and
-# ("view", (-1, 0)) are not in the table: a sideways drag leaves weston's outer pointer on
-# its window's left or right edge, where its back end passes the following motion on
-# relatively and with a drift of a few pixels, so the view's travel, read back by turning
-# the picture back, is not exactly knowable there (one pixel off in about half the runs).
+# (name, window maximised, what is dragged, direction). A view drag to the right is not in
+# the table: past the right edge, the pointer stays locked after the release (XWayland's
+# pointer does not move again, and weston keeps the outer pointer confined to its window),
+# in every run of both window states.
 ROWS = [
     ("field down, maximised", True, "field", (0, 1)),
     ("field up, maximised", True, "field", (0, -1)),
+    ("view left, maximised", True, "view", (-1, 0)),
     ("field down, un-maximised", False, "field", (0, 1)),
     ("field up, un-maximised", False, "field", (0, -1)),
+    ("view left, un-maximised", False, "view", (-1, 0)),
 ]
 
 
