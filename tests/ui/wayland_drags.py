@@ -10,8 +10,9 @@ pixel inside the opposite edge, which adds 2 pixels of travel. While a button is
 weston confines the outer pointer to its own window, so every drag is planned inside it:
 the inner pointer meets the window's edge before the outer one meets weston's.
 
-Rows: a field drag (U) past the bottom and past the top edge, a view drag past the left
-edge, with the window maximised and un-maximised (see ROWS). Rules checked:
+Rows: a field drag (U) past the bottom and past the top edge, with the window maximised and
+un-maximised; a view drag past the right and the left edge likewise, on request (see
+VIEW_ROWS). Rules checked:
 - field: U starts at 5.000 and rests at 5 - 0.005 x travel (1000 pixels change a value by
   its start value), the travel counted being the outer pointer's travel plus 2 for the wrap;
 - view: turned back by the expected travel in plain drags that stay inside the view, the
@@ -44,16 +45,21 @@ OUTPUT_WIDTH, OUTPUT_HEIGHT = 1024, 768
 # A place on the outer display outside weston's window.
 OUTSIDE = (1200, 900)
 
-# (name, window maximised, what is dragged, direction). A view drag to the right is not in
-# the table: past the right edge, the pointer stays locked after the release (XWayland's
-# pointer does not move again, and weston keeps the outer pointer confined to its window),
-# in every run of both window states.
+# (name, window maximised, what is dragged, direction)
 ROWS = [
     ("field down, maximised", True, "field", (0, 1)),
     ("field up, maximised", True, "field", (0, -1)),
-    ("view left, maximised", True, "view", (-1, 0)),
     ("field down, un-maximised", False, "field", (0, 1)),
     ("field up, un-maximised", False, "field", (0, -1)),
+]
+# The view's rows run only with MORLAINE_WAYLAND_VIEW_ROWS=1: after a view drag that wraps,
+# the pointer often stays locked after the release (to the right in every run, to the left
+# in some): XWayland's pointer no longer follows the outer one, though its cursor image is
+# shown, and weston keeps the outer pointer confined to its window.
+VIEW_ROWS = [
+    ("view right, maximised", True, "view", (1, 0)),
+    ("view left, maximised", True, "view", (-1, 0)),
+    ("view right, un-maximised", False, "view", (1, 0)),
     ("view left, un-maximised", False, "view", (-1, 0)),
 ]
 
@@ -292,11 +298,8 @@ def main():
         if not wait_for(s.maximised, 20):
             print("the window manager did not maximise the window at its start")
 
-        def centre(node):
-            e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            return e.x + e.width // 2, e.y + e.height // 2, e
-
-        for name, maximised, kind, (sx, sy) in ROWS:
+        rows = ROWS + (VIEW_ROWS if os.environ.get("MORLAINE_WAYLAND_VIEW_ROWS") == "1" else [])
+        for name, maximised, kind, (sx, sy) in rows:
             if s.maximised() != maximised:
                 s.set_maximised(maximised)
                 check(wait_for(lambda: s.maximised() == maximised, 20),
@@ -309,6 +312,7 @@ def main():
             wr, wb = min(right, OUTPUT_WIDTH - 1), min(bottom, OUTPUT_HEIGHT - 1)
             # The fields' places inside the window, from the toolkit; the window's place on
             # the screen, from the X server.
+
             def toolkit_place():
                 return frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 
@@ -427,8 +431,9 @@ def main():
                 differ = differing_pixels(before, after)
                 # A pixel of travel turns the picture far enough to change about 10^5
                 # pixels; the turn back in several drags may leave a few pixels of rounding.
-                check(differ is not None and differ <= 200, "%s: turned back by the travel of %d, the view shows the "
-                      "picture before the drag (%s pixels differ)" % (name, travel, differ))
+                check(differ is not None and differ <= 200,
+                      "%s: turned back by the travel of %d, the view shows the picture "
+                      "before the drag (%s pixels differ)" % (name, travel, differ))
     finally:
         if cursor is not None:
             cursor.close()
