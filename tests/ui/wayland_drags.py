@@ -11,8 +11,7 @@ weston confines the outer pointer to its own window, so every drag is planned in
 the inner pointer meets the window's edge before the outer one meets weston's.
 
 Rows: a field drag (U) past the bottom and past the top edge, with the window maximised and
-un-maximised; a view drag past the right and the left edge likewise, on request (see
-VIEW_ROWS). Rules checked:
+un-maximised; a view drag past the right and the left edge likewise. Rules checked:
 - field: U starts at 5.000 and rests at 5 - 0.005 x travel (1000 pixels change a value by
   its start value), the travel counted being the outer pointer's travel plus 2 for the wrap;
 - view: turned back by the expected travel in plain drags that stay inside the view, the
@@ -21,9 +20,8 @@ VIEW_ROWS). Rules checked:
 - after every drag the cursor is shown again (XWayland's cursor image has visible pixels),
   and the inner pointer follows the outer one again: entering weston's window at a place
   puts it there, and a plain move of the outer pointer moves it alike.
-A row whose drag axis the toolkit places elsewhere than the X server does (weston's window
-manager does not always tell the toolkit where the window went) is skipped and named: the
-program wraps at the toolkit's idea of its window.
+The window manager does not always tell the toolkit where the window went: the program
+wraps at the place the X server gives, which a row's press and edges are planned from too.
 
 Usage: dbus-run-session -- python3 wayland_drags.py PATH/TO/morlaine
 """
@@ -52,10 +50,6 @@ ROWS = [
     ("field down, un-maximised", False, "field", (0, 1)),
     ("field up, un-maximised", False, "field", (0, -1)),
 ]
-# The view's rows run only with MORLAINE_WAYLAND_VIEW_ROWS=1: after a view drag that wraps,
-# the pointer often stays locked after the release (to the right in every run, to the left
-# in some): XWayland's pointer no longer follows the outer one, though its cursor image is
-# shown, and weston keeps the outer pointer confined to its window.
 VIEW_ROWS = [
     ("view right, maximised", True, "view", (1, 0)),
     ("view left, maximised", True, "view", (-1, 0)),
@@ -229,7 +223,6 @@ def main():
     base["XDG_RUNTIME_DIR"] = runtime
     server, outer = start_outer_server()
     weston = app_process = bus = cursor = None
-    skipped = []
     try:
         check(outer is not None, "the outer X server starts")
         if outer is None:
@@ -298,7 +291,7 @@ def main():
         if not wait_for(s.maximised, 20):
             print("the window manager did not maximise the window at its start")
 
-        rows = ROWS + (VIEW_ROWS if os.environ.get("MORLAINE_WAYLAND_VIEW_ROWS") == "1" else [])
+        rows = ROWS + VIEW_ROWS
         for name, maximised, kind, (sx, sy) in rows:
             if s.maximised() != maximised:
                 s.set_maximised(maximised)
@@ -331,14 +324,6 @@ def main():
             else:
                 # In the view, beside the fields, at the field's height.
                 start = (view_left if sx > 0 else view_right, uy)
-            if not agree(qt):
-                # The program wraps where the toolkit believes its window is: a place the
-                # toolkit has not followed puts the wrap's edge or target off the window.
-                print("SKIP %s: the toolkit places the window at %dx%d+%d+%d, the X server "
-                      "at %dx%d+%d+%d" % (name, qt.width, qt.height, qt.x, qt.y, width,
-                                          height, left, top), flush=True)
-                skipped.append(name)
-                continue
             print("%s: window %dx%d+%d+%d, press at %s" % (name, width, height, left, top,
                                                          start), flush=True)
             if kind == "view":
@@ -447,8 +432,6 @@ def main():
                     p.wait()
         shutil.rmtree(runtime, ignore_errors=True)
 
-    if skipped:
-        print("%d row(s) skipped: %s" % (len(skipped), "; ".join(skipped)))
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0
 
