@@ -225,6 +225,7 @@ void TSetupGL::PaintPlaceholder() {
 }
 
 void TSetupGL::mousePressEvent(QMouseEvent *event) {
+    const platform::HandlingMouseEvent handling(event);
     if (OnMouseDown) {
         const QPoint pos = event->position().toPoint();
         OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
@@ -232,6 +233,7 @@ void TSetupGL::mousePressEvent(QMouseEvent *event) {
 }
 
 void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
+    const platform::HandlingMouseEvent handling(event);
     if (OnMouseMove) {
         const QPoint pos = event->position().toPoint();
         OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), pos.x(), pos.y());
@@ -239,6 +241,7 @@ void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TSetupGL::mouseReleaseEvent(QMouseEvent *event) {
+    const platform::HandlingMouseEvent handling(event);
     if (OnMouseUp) {
         const QPoint pos = event->position().toPoint();
         OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());

@@ -186,8 +186,10 @@ const QScreen *ToolkitScreenAt(const QPointF &global) {
 // not whole. A toolkit event is matched back to the server's exact pixel by time.
 class X11PointerEvents final : public QAbstractNativeEventFilter {
 public:
+    // Press 4, release 5, motion 6: the core protocol's and the input extension's numbers.
     struct Event {
         uint32_t Time = 0;
+        uint8_t Type = 0;
         int32_t X = 0;
         int32_t Y = 0;
     };
@@ -202,7 +204,7 @@ public:
         case XCB_MOTION_NOTIFY: {
             // Core events share the layout of a button press.
             const auto *core = static_cast<const xcb_button_press_event_t *>(message);
-            Note(core->time, core->root_x, core->root_y);
+            Note(core->time, event->response_type & 0x7f, core->root_x, core->root_y);
             break;
         }
         case XCB_GE_GENERIC: {
@@ -220,7 +222,7 @@ public:
             std::memcpy(&time, bytes + 12, sizeof time);
             std::memcpy(&x, bytes + 36, sizeof x);
             std::memcpy(&y, bytes + 40, sizeof y);
-            Note(time, Round(x / 65536.0), Round(y / 65536.0));
+            Note(time, static_cast<uint8_t>(type), Round(x / 65536.0), Round(y / 65536.0));
             break;
         }
         default:
@@ -229,13 +231,15 @@ public:
         return false;
     }
 
-    // The server's pixel of the event at time nearest to approximate, when it is near it.
-    bool Exact(uint32_t time, int32_t &x, int32_t &y, int32_t slack) const {
+    // The server's pixel of the event of that type and time nearest to approximate, when
+    // it lies within slack of it on each axis.
+    bool Exact(uint32_t time, uint8_t type, int32_t &x, int32_t &y, int32_t slack) const {
         bool found = false;
-        int32_t best = slack + 1;
+        int32_t best = 2 * slack + 1;
         for (const Event &e : events_) {
             const int32_t distance = std::abs(e.X - x) + std::abs(e.Y - y);
-            if (e.Time == time && distance < best) {
+            if (e.Time == time && e.Type == type && std::abs(e.X - x) <= slack &&
+                std::abs(e.Y - y) <= slack && distance < best) {
                 best = distance;
                 x = e.X;
                 y = e.Y;
@@ -246,8 +250,8 @@ public:
     }
 
 private:
-    void Note(uint32_t time, int32_t x, int32_t y) {
-        events_[next_] = {time, x, y};
+    void Note(uint32_t time, uint8_t type, int32_t x, int32_t y) {
+        events_[next_] = {time, type, x, y};
         next_ = (next_ + 1) % events_.size();
     }
     uint8_t InputOpcode() {
@@ -268,41 +272,41 @@ private:
         return opcode_;
     }
 
-    std::array<Event, 64> events_{};
+    std::array<Event, 256> events_{};
     size_t next_ = 0;
     bool opcodeKnown_ = false;
     uint8_t opcode_ = 0;
 };
 
-// Records the position of every mouse event the program receives, before it is handled.
+// The X server's pointer events, and the mouse events whose handlers are running, the
+// innermost last (a handler may run a nested event loop that handles others).
 class EventRecorder final : public QObject {
 public:
-    bool Any = false;
-    int32_t X = 0;
-    int32_t Y = 0;
+    struct Handled {
+        bool Known = false;
+        int32_t X = 0;
+        int32_t Y = 0;
+    };
     X11PointerEvents Server;
+    Handled Current;
 
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPointF global = mouse->globalPosition();
-            if (ScreenPositionOf(global, X, Y)) {
-                Any = true;
-                const QScreen *screen = ToolkitScreenAt(global);
-                const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-                Server.Exact(static_cast<uint32_t>(mouse->timestamp()), X, Y,
-                             static_cast<int32_t>(std::ceil(ratio)) + 1);
-            }
-            break;
+    // The exact pixel of a mouse event: its position mapped, matched back to the server's
+    // own by the event's time.
+    Handled PixelOf(const QMouseEvent *mouse) const {
+        Handled h;
+        const QPointF global = mouse->globalPosition();
+        if (ScreenPositionOf(global, h.X, h.Y)) {
+            h.Known = true;
+            // Rounded to whole scaled units: up to half a unit off, in pixels; exact at 1.
+            const QScreen *screen = ToolkitScreenAt(global);
+            const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+            const auto slack = static_cast<int32_t>(ratio > 1.0 ? std::ceil(ratio / 2) : 0);
+            const uint8_t type = mouse->type() == QEvent::MouseMove            ? 6
+                                 : mouse->type() == QEvent::MouseButtonRelease ? 5
+                                                                               : 4;
+            Server.Exact(static_cast<uint32_t>(mouse->timestamp()), type, h.X, h.Y, slack);
         }
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
+        return h;
     }
 };
 
@@ -312,7 +316,6 @@ EventRecorder *Recorder() {
     if (recorder == nullptr && app != nullptr) {
         recorder = new EventRecorder;
         recorder->setParent(app);
-        app->installEventFilter(recorder);
         app->installNativeEventFilter(&recorder->Server);
     }
     return recorder;
@@ -472,11 +475,27 @@ bool ScreenPositionOf(const QWidget *widget, int localX, int localY, int32_t &x,
 
 bool EventPosition(int32_t &x, int32_t &y) {
     const EventRecorder *recorder = Recorder();
-    if (recorder == nullptr || !recorder->Any)
+    if (recorder == nullptr || !recorder->Current.Known)
         return false;
-    x = recorder->X;
-    y = recorder->Y;
+    x = recorder->Current.X;
+    y = recorder->Current.Y;
     return true;
+}
+
+HandlingMouseEvent::HandlingMouseEvent(const QMouseEvent *event) {
+    EventRecorder *recorder = Recorder();
+    if (recorder == nullptr || event == nullptr)
+        return;
+    outer_ = {recorder->Current.Known, recorder->Current.X, recorder->Current.Y};
+    const EventRecorder::Handled h = recorder->PixelOf(event);
+    recorder->Current = h;
+    active_ = true;
+}
+
+HandlingMouseEvent::~HandlingMouseEvent() {
+    EventRecorder *recorder = Recorder();
+    if (recorder != nullptr && active_)
+        recorder->Current = {outer_.Known, outer_.X, outer_.Y};
 }
 
 void InjectRefusedPointerWarps(bool refused) {

@@ -68,10 +68,29 @@ bool ScreenPositionOf(const QPointF &global, int32_t &x, int32_t &y);
 // when there is no screen; x and y are then left untouched.
 bool ScreenPositionOf(const QWidget *widget, int localX, int localY, int32_t &x, int32_t &y);
 
-// The position, in pixels, of the mouse event the program is handling (the last one it
-// received), as the window system reported it: the press, move or release a handler runs
-// for, not where the pointer has gone since. False before any mouse event.
+// The position, in pixels, of the mouse event whose handler is running (the innermost
+// HandlingMouseEvent), as the window system reported it: the press, move or release a
+// handler runs for, not where the pointer has gone since. False outside such a handler.
 bool EventPosition(int32_t &x, int32_t &y);
+
+// Marks, for its lifetime, the mouse event a widget's handler is running for; whatever
+// other events a nested event loop handles meanwhile, EventPosition gives this one's.
+class HandlingMouseEvent {
+public:
+    explicit HandlingMouseEvent(const QMouseEvent *event);
+    ~HandlingMouseEvent();
+    HandlingMouseEvent(const HandlingMouseEvent &) = delete;
+    HandlingMouseEvent &operator=(const HandlingMouseEvent &) = delete;
+
+private:
+    struct Position {
+        bool Known = false;
+        int32_t X = 0;
+        int32_t Y = 0;
+    };
+    Position outer_;
+    bool active_ = false;
+};
 
 // Moves the pointer. The window system reports the move as a pointer move of its own. Some
 // window systems ignore the request (XWayland and remote desktops, for a visible pointer).

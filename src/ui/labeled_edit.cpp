@@ -74,6 +74,7 @@ void TLabeledEdit::keyPressEvent(QKeyEvent *event) {
 }
 
 void TLabeledEdit::mousePressEvent(QMouseEvent *event) {
+    const platform::HandlingMouseEvent handling(event);
     QLineEdit::mousePressEvent(event);
     if (OnMouseDown) {
         const QPoint p = event->position().toPoint();
@@ -82,6 +83,7 @@ void TLabeledEdit::mousePressEvent(QMouseEvent *event) {
 }
 
 void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
+    const platform::HandlingMouseEvent handling(event);
     QLineEdit::mouseMoveEvent(event);
     if (OnMouseMove) {
         const QPoint p = event->position().toPoint();
@@ -90,6 +92,7 @@ void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TLabeledEdit::mouseReleaseEvent(QMouseEvent *event) {
+    const platform::HandlingMouseEvent handling(event);
     // The middle button drags the value like the others: its release does not also paste
     // the window system's selection into the field.
     if (event->button() != Qt::MiddleButton)
