@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -28,6 +29,24 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace morlaine {
 
+namespace {
+
+// Writes all of data, however many writes it takes; false when the other side has gone.
+bool WriteAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+} // namespace
+
 void ReportStateOnRequest(TMainForm &form) {
     bool ok = false;
     const int fd = qEnvironmentVariableIntValue("MORLAINE_STATE_FD", &ok);
@@ -35,12 +54,19 @@ void ReportStateOnRequest(TMainForm &form) {
         return;
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &form);
     QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form, fd, notifier] {
+        // A request is a line: each line end read is answered once; a line read in part is
+        // answered when its end comes. A read that a signal interrupted read nothing.
         char request[256];
         const ssize_t got = read(fd, request, sizeof request);
-        if (got <= 0 && !(got < 0 && errno == EINTR)) {
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (got <= 0) {
             notifier->setEnabled(false); // the asking side has gone
             return;
         }
+        const auto requests = std::count(request, request + got, '\n');
+        if (requests == 0)
+            return;
         const PlotState &plot = form.Plot();
         const auto down = [&form](const char *name) {
             const TSpeedButton *button = form.Button(name);
@@ -63,8 +89,12 @@ void ReportStateOnRequest(TMainForm &form) {
             down("FaceWireButton"), down("DynaChg"), heap);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof line)
             return;
-        if (write(fd, line, static_cast<size_t>(n)) < 0)
-            notifier->setEnabled(false);
+        for (auto i = requests; i > 0; --i) {
+            if (!WriteAll(fd, line, static_cast<size_t>(n))) {
+                notifier->setEnabled(false);
+                return;
+            }
+        }
     });
 }
 

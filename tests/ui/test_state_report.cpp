@@ -9,8 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morlaine::test {
 namespace {
@@ -29,38 +32,35 @@ protected:
         close(ends_[0]);
         close(ends_[1]);
     }
-    // Asks, and lets the window answer; the line without its end and without the heap
-    // figure, or "" after 10 s.
-    std::string Ask() {
-        EXPECT_EQ(write(ends_[0], "?\n", 2), 2);
-        std::string line;
+    // Sends request and lets the window answer; the answers' lines, without their ends and
+    // without the heap figure, once `lines` have come or after `ms` milliseconds.
+    std::vector<std::string> Send(const std::string &request, size_t lines, int ms = 10000) {
+        EXPECT_EQ(write(ends_[0], request.data(), request.size()),
+                  static_cast<ssize_t>(request.size()));
+        std::string text;
         QElapsedTimer clock;
         clock.start();
-        while (line.find('\n') == std::string::npos && clock.elapsed() < 10000) {
+        while (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < lines &&
+               clock.elapsed() < ms) {
             QApplication::processEvents();
-            char chunk[128];
+            char chunk[512];
             const ssize_t got = recv(ends_[0], chunk, sizeof chunk, MSG_DONTWAIT);
             if (got > 0)
-                line.append(chunk, static_cast<size_t>(got));
+                text.append(chunk, static_cast<size_t>(got));
         }
-        line = line.substr(0, line.find('\n'));
-        // The heap in use, reported by sanitizer builds only, changes from answer to answer.
-        return line.substr(0, line.find(" heap_kib="));
+        std::vector<std::string> answers;
+        for (size_t at = 0, end = 0; (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            const std::string line = text.substr(at, end - at);
+            // The heap in use, reported by sanitizer builds only, changes from answer to
+            // answer.
+            answers.push_back(line.substr(0, line.find(" heap_kib=")));
+        }
+        return answers;
     }
-    std::string Expected() {
-        const PlotState &p = Plot();
-        std::string line =
-            "bands=" + std::to_string(p.ColourBands) + " lighting=" + std::to_string(p.Lighting) +
-            " faces=" + std::to_string(p.ShowFaces) + " wires=" + std::to_string(p.ShowWires) +
-            " dynamic=" + std::to_string(p.DynamicChange);
-        for (const auto &[key, name] : {std::pair{"T", "TexButton"},
-                                        {"L", "LightButton"},
-                                        {"F", "FaceButton"},
-                                        {"W", "WireButton"},
-                                        {"FW", "FaceWireButton"},
-                                        {"D", "DynaChg"}})
-            line += std::string(" down_") + key + "=" + (Button(name)->Down() ? "1" : "0");
-        return line;
+    std::string Ask() {
+        const std::vector<std::string> answers = Send("?\n", 1);
+        return answers.size() == 1 ? answers[0] : std::string();
     }
     int ends_[2] = {-1, -1};
 };
@@ -68,13 +68,33 @@ protected:
 TEST_F(StateReportTest, EveryAnswerIsThePlotStateAfterTheClicksBeforeIt) {
     EXPECT_EQ(Ask(), "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 down_F=1 "
                      "down_W=0 down_FW=0 down_D=1");
-    for (const char *name :
-         {"TexButton", "LightButton", "FaceWireButton", "WireButton", "DynaChg"}) {
+    const std::pair<const char *, const char *> clicks[] = {
+        {"TexButton", "bands=0 lighting=0 faces=1 wires=0 dynamic=1 down_T=0 down_L=0 "
+                      "down_F=1 down_W=0 down_FW=0 down_D=1"},
+        {"LightButton", "bands=0 lighting=1 faces=1 wires=0 dynamic=1 down_T=0 down_L=1 "
+                        "down_F=1 down_W=0 down_FW=0 down_D=1"},
+        {"FaceWireButton", "bands=0 lighting=1 faces=1 wires=1 dynamic=1 down_T=0 down_L=1 "
+                           "down_F=0 down_W=0 down_FW=1 down_D=1"},
+        {"WireButton", "bands=0 lighting=1 faces=0 wires=1 dynamic=1 down_T=0 down_L=1 "
+                       "down_F=0 down_W=1 down_FW=0 down_D=1"},
+        {"DynaChg", "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 "
+                    "down_F=0 down_W=1 down_FW=0 down_D=0"},
+    };
+    for (const auto &[name, answer] : clicks) {
         QTest::mouseClick(Button(name), Qt::LeftButton);
-        EXPECT_EQ(Ask(), Expected()) << "after a click on " << name;
+        EXPECT_EQ(Ask(), answer) << "after a click on " << name;
     }
-    EXPECT_EQ(Ask(), "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 down_F=0 "
-                     "down_W=1 down_FW=0 down_D=0");
+}
+
+// A request is a line: two in one write get two answers; one written in two parts is
+// answered once, when its end comes.
+TEST_F(StateReportTest, EachLineEndIsOneRequest) {
+    const std::string start = "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 "
+                              "down_F=1 down_W=0 down_FW=0 down_D=1";
+    EXPECT_EQ(Send("?\n?\n", 2), (std::vector<std::string>{start, start}));
+    EXPECT_TRUE(Send("?", 1, 300).empty()) << "half a request is not answered";
+    EXPECT_EQ(Send("\n", 1), std::vector<std::string>{start});
+    EXPECT_TRUE(Send("", 1, 300).empty()) << "and not a second time";
 }
 
 } // namespace
