@@ -134,6 +134,11 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     if (!platform::PointerPosition(p.X, p.Y)) {
         return false;
     }
+    TravelAt(p, dx, dy);
+    return true;
+}
+
+void TMouseWarp::TravelAt(Point p, int32_t &dx, int32_t &dy) {
     // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
     // on the screen the pointer is on now.
     if (platform::ScreensGeneration() != ScreensSeen) {
@@ -142,7 +147,6 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     WrapAtEdges(p);
     dx = OffsetX + p.X - StartPos.X;
     dy = OffsetY + p.Y - StartPos.Y;
-    return true;
 }
 
 bool TMouseWarp::GetDelta(Point at, int32_t &dx, int32_t &dy) {
@@ -167,12 +171,7 @@ bool TMouseWarp::GetDelta(Point at, int32_t &dx, int32_t &dy) {
         LastWarp.Valid = beforeWarp;
     }
     if (held) {
-        if (platform::ScreensGeneration() != ScreensSeen) {
-            TakeScreen(now);
-        }
-        WrapAtEdges(now);
-        dx = OffsetX + now.X - StartPos.X;
-        dy = OffsetY + now.Y - StartPos.Y;
+        TravelAt(now, dx, dy);
         return true;
     }
     const int32_t offsetX = beforeWarp ? OffsetX - LastWarp.JumpX : OffsetX;

@@ -83,6 +83,9 @@ struct TMouseWarp {
     bool GetDelta(Point at, int32_t &dx, int32_t &dy);
 
 private:
+    // The travel at the pointer's present position p, the screen taken again if the screens
+    // changed and the edges wrapped.
+    void TravelAt(Point p, int32_t &dx, int32_t &dy);
     // Takes the size and place of the screen that holds p.
     void TakeScreen(Point p);
     // Wraps the present position p at the edges, as many as it lies on.

@@ -128,20 +128,23 @@ Monitors X11Monitors(const X11 &x11) {
     return result;
 }
 
-// The toolkit's screens, where there is no X server to ask: the place is kept in pixels,
-// the size is scaled.
+// A toolkit's screen in pixels: the toolkit keeps its place in pixels and scales its size.
+ScreenRect PixelRectOf(const QScreen *screen) {
+    const QRect g = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return {g.left(), g.top(), Round(g.width() * ratio), Round(g.height() * ratio)};
+}
+
+// The toolkit's screens, where there is no X server to ask.
 Monitors ToolkitMonitors() {
     Monitors result;
     if (GuiApp() == nullptr)
         return result;
     const QScreen *primary = QGuiApplication::primaryScreen();
     for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        const qreal ratio = screen->devicePixelRatio();
         if (screen == primary)
             result.Primary = result.Rects.size();
-        result.Rects.push_back(
-            {g.left(), g.top(), Round(g.width() * ratio), Round(g.height() * ratio)});
+        result.Rects.push_back(PixelRectOf(screen));
     }
     return result;
 }
@@ -515,11 +518,10 @@ void MovePointer(int32_t x, int32_t y) {
     if (GuiApp() == nullptr)
         return;
     for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        const qreal ratio = screen->devicePixelRatio();
-        const ScreenRect r{g.left(), g.top(), Round(g.width() * ratio), Round(g.height() * ratio)};
+        const ScreenRect r = PixelRectOf(screen);
         if (Holds(r, x, y)) {
-            const QPointF logical = QPointF(x - r.Left, y - r.Top) / ratio + QPointF(g.topLeft());
+            const QPointF logical = QPointF(x - r.Left, y - r.Top) / screen->devicePixelRatio() +
+                                    QPointF(r.Left, r.Top);
             QCursor::setPos(screen, logical.toPoint());
             return;
         }

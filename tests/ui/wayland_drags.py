@@ -35,6 +35,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from weston_session import stop, wait_for, xwayland_display  # noqa: E402
 from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
                          start_accessibility_bus, text_of)
 
@@ -56,15 +57,6 @@ VIEW_ROWS = [
     ("view right, un-maximised", False, "view", (1, 0)),
     ("view left, un-maximised", False, "view", (-1, 0)),
 ]
-
-
-def wait_for(predicate, seconds, pause=0.1):
-    deadline = time.time() + seconds
-    while True:
-        value = predicate()
-        if value or time.time() >= deadline:
-            return value
-        time.sleep(pause)
 
 
 def start_outer_server():
@@ -233,14 +225,7 @@ def main():
                                   env=dict(base, DISPLAY=outer), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
 
-        def xwayland_display():
-            try:
-                with open(log) as f:
-                    m = re.search(r"xserver listening on display (:\d+)", f.read())
-                return m.group(1) if m else None
-            except OSError:
-                return None
-        inner = wait_for(xwayland_display, 30, pause=0.2)
+        inner = wait_for(lambda: xwayland_display(log), 30, pause=0.2)
         check(inner is not None, "weston starts on the outer display with XWayland")
         if inner is None:
             return 1
@@ -422,14 +407,7 @@ def main():
     finally:
         if cursor is not None:
             cursor.close()
-        for p in (app_process, bus, weston, server):
-            if p is not None and p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop((app_process, bus, weston, server))
         shutil.rmtree(runtime, ignore_errors=True)
 
     print("%d failure(s)" % len(failures))

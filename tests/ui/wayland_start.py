@@ -18,18 +18,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from weston_session import stop, wait_for, xwayland_display  # noqa: E402
 from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
                          start_accessibility_bus)
-
-
-def wait_for(predicate, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def x_windows(display):
@@ -53,14 +44,7 @@ def main():
                               env=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     app_process = bus = None
     try:
-        def xwayland_display():
-            try:
-                with open(log) as f:
-                    m = re.search(r"xserver listening on display (:\d+)", f.read())
-                return m.group(1) if m else None
-            except OSError:
-                return None
-        display = wait_for(xwayland_display, 30)
+        display = wait_for(lambda: xwayland_display(log), 30)
         check(display is not None, "Weston starts headless with XWayland")
         if display is None:
             return 1
@@ -123,14 +107,7 @@ def main():
                   "un-maximised, the window is 799 wide with a client area 561 high below "
                   "its menu bar (%s)" % x_windows(display)[:1])
     finally:
-        for p in (app_process, bus, weston):
-            if p is not None and p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        stop((app_process, bus, weston))
         shutil.rmtree(runtime, ignore_errors=True)
 
     print("%d failure(s)" % len(failures))
