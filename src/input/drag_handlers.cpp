@@ -7,6 +7,16 @@
 
 namespace morlaine {
 
+void TurnedFrom(double fromRotZ, double fromRotX, int32_t dx, int32_t dy, double &rotZ,
+                double &rotX) {
+    rotZ = fromRotZ - static_cast<double>(dx) / 5;
+    rotX = fromRotX - static_cast<double>(dy) / 5;
+}
+
+double EyeMovedFrom(double fromDist, int32_t dy) {
+    return fromDist + static_cast<double>(dy) / 10;
+}
+
 bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
     switch (button) {
     case Qt::LeftButton:
@@ -90,15 +100,12 @@ void TDragHandlers::SetupGLMouseDown(QWidget *view, Qt::MouseButton button, TMou
 }
 
 void TDragHandlers::TurnView(int32_t dx, int32_t dy) {
-    const double fdx = dx;
-    const double fdy = dy;
     switch (Plot.DragButton) {
     case 0:
-        Plot.ViewRotZ = Plot.PressViewRotZ - fdx / 5;
-        Plot.ViewRotX = Plot.PressViewRotX - fdy / 5;
+        TurnedFrom(Plot.PressViewRotZ, Plot.PressViewRotX, dx, dy, Plot.ViewRotZ, Plot.ViewRotX);
         break;
     case 1:
-        Plot.ViewDist = Plot.PressViewDist + fdy / 10;
+        Plot.ViewDist = EyeMovedFrom(Plot.PressViewDist, dy);
         break;
     default:
         break;

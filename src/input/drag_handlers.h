@@ -40,6 +40,13 @@ protected:
     ~TDragHost() = default;
 };
 
+// The view drag's arithmetic, from the camera at the drag's start and its total travel in
+// pixels (dx to the right, dy down): a left drag turns by dx / 5 and dy / 5 degrees, lowering
+// the angles; a right drag moves the eye dy / 10 units away.
+void TurnedFrom(double fromRotZ, double fromRotX, int32_t dx, int32_t dy, double &rotZ,
+                double &rotX);
+double EyeMovedFrom(double fromDist, int32_t dy);
+
 // Button of a drag as the plot state keeps it: 0 left, 1 right, 2 middle. False for any
 // other button, which starts no drag.
 bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton);

@@ -1,6 +1,7 @@
 #include "ui/view_keys.h"
 
 #include "glview/setup_gl.h"
+#include "input/drag_handlers.h"
 #include "ui/about_dialog.h"
 #include "ui/main_form.h"
 
@@ -91,13 +92,11 @@ bool TViewKeys::Turn(Step step) {
         break;
     }
     // The view drag's arithmetic, from the camera where the keys began and the total
-    // travel: a left drag turns by dx / 5 and dy / 5 degrees, a right drag moves the eye
-    // by dy / 10 units.
+    // travel.
     if (step == Step::Closer || step == Step::Away) {
-        plot.ViewDist = Keys.FromDist + static_cast<double>(Keys.EyeDy) / 10;
+        plot.ViewDist = EyeMovedFrom(Keys.FromDist, Keys.EyeDy);
     } else {
-        plot.ViewRotZ = Keys.FromRotZ - static_cast<double>(Keys.Dx) / 5;
-        plot.ViewRotX = Keys.FromRotX - static_cast<double>(Keys.Dy) / 5;
+        TurnedFrom(Keys.FromRotZ, Keys.FromRotX, Keys.Dx, Keys.Dy, plot.ViewRotZ, plot.ViewRotX);
     }
     Keys.LeftRotZ = plot.ViewRotZ;
     Keys.LeftRotX = plot.ViewRotX;
