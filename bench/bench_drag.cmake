@@ -4,4 +4,4 @@ add_executable(bench_drag ${CMAKE_CURRENT_SOURCE_DIR}/bench_drag.cpp)
 # Qt Widgets comes with morlaine_input.
 target_link_libraries(bench_drag PRIVATE morlaine_input morlaine_plot morlaine_engine
                                          benchmark::benchmark)
-morlaine_warnings(bench_drag)
+morlaine_checks(bench_drag)

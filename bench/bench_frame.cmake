@@ -6,4 +6,4 @@ target_link_libraries(bench_frame PRIVATE morlaine_render morlaine_fields morlai
                                           morlaine_engine OpenGL::GLX X11::X11)
 # The reference renderer of the tests, measured alongside: named by its place under tests/.
 target_include_directories(bench_frame PRIVATE ${PROJECT_SOURCE_DIR})
-morlaine_warnings(bench_frame)
+morlaine_checks(bench_frame)

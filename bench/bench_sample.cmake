@@ -7,4 +7,4 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 add_executable(bench_sample ${CMAKE_CURRENT_SOURCE_DIR}/bench_sample.cpp)
 target_link_libraries(bench_sample PRIVATE morlaine_plot benchmark::benchmark
                                            PkgConfig::MUPARSER OpenMP::OpenMP_CXX)
-morlaine_warnings(bench_sample)
+morlaine_checks(bench_sample)

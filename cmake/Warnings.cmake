@@ -7,8 +7,7 @@ target_compile_options(morlaine_warning_flags INTERFACE
   -Wold-style-cast -Woverloaded-virtual
   $<$<BOOL:${MORLAINE_WERROR}>:-Werror>)
 
-# morlaine_warnings(target): what every target of ours is built with, called once per
-# target: the warnings, and the sanitizers in a sanitizer build (cmake/Sanitizers.cmake).
-function(morlaine_warnings target)
-  target_link_libraries(${target} PRIVATE morlaine_warning_flags morlaine_sanitizers)
+# morlaine_compile_warnings(target): the target is built with the project's warnings.
+function(morlaine_compile_warnings target)
+  target_link_libraries(${target} PRIVATE morlaine_warning_flags)
 endfunction()
