@@ -35,13 +35,12 @@
 #include "render/render_probes.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
-#include "tests/render/frame_calls.h"
-#include "tests/render/gl_sink.h"
-#include "tests/render/reference_renderer.h"
+#include "support/frame_calls.h"
+#include "support/gl_sink.h"
+#include "support/glx_window.h"
+#include "support/reference_renderer.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -157,34 +156,6 @@ void DrawFlat(const FlatFrame &frame) {
     }
 }
 
-struct Gl {
-    Display *display = nullptr;
-    Window window = 0;
-    GLXContext context = nullptr;
-
-    bool Open() {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return false;
-        int attributes[] = {
-            GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
-            8,        GLX_DEPTH_SIZE,   24,           None};
-        XVisualInfo *visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-        if (visual == nullptr)
-            return false;
-        const Window root = RootWindow(display, visual->screen);
-        XSetWindowAttributes wa{};
-        wa.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        window = XCreateWindow(display, root, 0, 0, ViewWidth, ViewHeight, 0, visual->depth,
-                               InputOutput, visual->visual, CWColormap, &wa);
-        XMapWindow(display, window);
-        XSync(display, False);
-        context = glXCreateContext(display, visual, nullptr, True);
-        XFree(visual);
-        return context != nullptr && glXMakeCurrent(display, window, context);
-    }
-};
-
 struct Config {
     int segs, method;
     bool lighting;
@@ -207,7 +178,7 @@ struct Result {
     Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap;
 };
 
-Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
+Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl) {
     plot.Xsegs = plot.Ysegs = c.segs;
     plot.DrawMethod = c.method;
     plot.Lighting = c.lighting;
@@ -258,7 +229,7 @@ Result Measure(PlotState &plot, const Config &c, int rounds, Gl &gl) {
         });
         time(r.arrays, [&] { ComputeFrameArrays(plot, c.method == 1); });
         time(r.swap, [&] {
-            glXSwapBuffers(gl.display, gl.window);
+            gl.SwapBuffers();
             glFinish();
         });
         // Each move is a new value, as a drag's are.
@@ -321,8 +292,8 @@ std::string LoadAverage() {
 
 // One driver's measurements, in this process; ratio names start with prefix.
 int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
-    Gl gl;
-    if (!gl.Open()) {
+    test::GlxWindow gl;
+    if (!gl.Open(ViewWidth, ViewHeight)) {
         std::fprintf(stderr, "bench_frame: no X display with GLX (run under xvfb-run)\n");
         return 1;
     }

@@ -4,9 +4,10 @@
 // NaN and infinite heights, reversed and empty ranges, odd clamps and scales; on one thread
 // and on all. The portable build runs it on the plain code.
 #include "cpu/workers.h"
-#include "render/frame_calls.h"
-#include "render/reference_renderer.h"
 #include "render/surface_renderer.h"
+#include "support/frame_calls.h"
+#include "support/reference_renderer.h"
+#include "support/render_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,11 @@
 namespace morlaine {
 namespace {
 
-constexpr float Inf = std::numeric_limits<float>::infinity();
+using test::ApplyRanges;
+using test::Describe;
+using test::Ranges;
+using test::SetFlags;
+using test::Shape;
 
 struct Word {
     uint32_t kind, a, b, c;
@@ -64,33 +69,14 @@ using HashSink = StreamSink<HashStore>;
 // Heights with every kind of value: smooth, steep, above and below the clamp, negative,
 // quiet NaNs of both signs, infinities. Scattered so that every cell sees some.
 void FillHeights(PlotState &p, bool specials) {
-    const float negNaN = -std::numeric_limits<float>::quiet_NaN();
-    for (int i = 0; i < GridSize; ++i) {
-        for (int j = 0; j < GridSize; ++j) {
-            float v = static_cast<float>(7.5 * std::sin(0.37 * i + 0.11 * j * j) + 0.05 * (i - j) +
-                                         (i % 5 == 0 ? 13.25 : 0.0));
-            if (specials) {
-                const int k = (i * 31 + j * 17) % 97;
-                if (k == 3)
-                    v = std::numeric_limits<float>::quiet_NaN();
-                else if (k == 11)
-                    v = negNaN;
-                else if (k == 23)
-                    v = Inf;
-                else if (k == 41)
-                    v = -Inf;
-                else if (k == 57)
-                    v = 1e30f;
-            }
-            p.Heights[i][j] = v;
-        }
-    }
+    test::FillHeights(
+        p,
+        [](int i, int j) {
+            return static_cast<float>(7.5 * std::sin(0.37 * i + 0.11 * j * j) + 0.05 * (i - j) +
+                                      (i % 5 == 0 ? 13.25 : 0.0));
+        },
+        specials ? 97 : 0);
 }
-
-struct Ranges {
-    const char *name;
-    double xmin, xmax, ymin, ymax, zmin, zmax, zscale;
-};
 
 const Ranges RangeCases[] = {
     {"plain", -10, 10, -10, 10, -10, 10, 1},
@@ -104,32 +90,8 @@ const Ranges RangeCases[] = {
     {"scaleInfinite", -1, 1, -1, 1, -1, 1, std::numeric_limits<double>::infinity()},
 };
 
-struct Shape {
-    int xsegs, ysegs;
-};
-
 const Shape SmallShapes[] = {{-1, -1}, {-3, 2}, {2, -1}, {0, 0}, {0, 4},   {4, 0},
                              {1, 1},   {2, 3},  {7, 5},  {1, 9}, {40, 37}, {10, 1}};
-
-std::string Describe(const PlotState &p, const Ranges &r) {
-    return std::string(r.name) + " segs " + std::to_string(p.Xsegs) + "x" +
-           std::to_string(p.Ysegs) + " method " + std::to_string(p.DrawMethod) + " faces " +
-           std::to_string(p.ShowFaces) + " wires " + std::to_string(p.ShowWires) + " bands " +
-           std::to_string(p.ColourBands) + " lighting " + std::to_string(p.Lighting);
-}
-
-void SetFlags(PlotState &p, int method, int flags) {
-    p.DrawMethod = method;
-    p.ShowFaces = flags & 1;
-    p.ShowWires = flags & 2;
-    p.ColourBands = flags & 4;
-    p.Lighting = flags & 8;
-}
-
-void ApplyRanges(PlotState &p, const Ranges &r) {
-    p.Xmin = r.xmin, p.Xmax = r.xmax, p.Ymin = r.ymin, p.Ymax = r.ymax;
-    p.Zmin = r.zmin, p.Zmax = r.zmax, p.Zscale = r.zscale;
-}
 
 // Full records compared word by word: the first difference is reported.
 void ExpectSameRecorded(const PlotState &p, const std::string &what) {
@@ -177,7 +139,7 @@ TEST_P(FrameStream, SmallGridsEveryFlagRangeAndShape) {
                 for (int method : {0, 1, 2})
                     for (int flags = 0; flags < 16; ++flags) {
                         SetFlags(p, method, flags);
-                        ExpectSameRecorded(p, Describe(p, r));
+                        ExpectSameRecorded(p, Describe(p, r.name));
                         if (HasFatalFailure())
                             return;
                     }
@@ -196,7 +158,7 @@ TEST_P(FrameStream, SharedGridsEveryFlag) {
             for (int method : {0, 1})
                 for (int flags = 0; flags < 16; ++flags) {
                     SetFlags(p, method, flags);
-                    ExpectSameHashed(p, Describe(p, r));
+                    ExpectSameHashed(p, Describe(p, r.name));
                 }
         }
     }
@@ -208,7 +170,7 @@ TEST_P(FrameStream, LargestGridEverythingDrawn) {
     p.Xsegs = p.Ysegs = MaxSegs;
     for (int method : {0, 1}) {
         SetFlags(p, method, 15);
-        ExpectSameHashed(p, Describe(p, RangeCases[0]));
+        ExpectSameHashed(p, Describe(p, RangeCases[0].name));
     }
 }
 

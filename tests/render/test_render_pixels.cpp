@@ -7,25 +7,23 @@
 // the one the next frame expects. Needs an X display with GLX (run under xvfb-run).
 #include "engine/eval.h"
 #include "render/array_path.h"
-#include "render/gl_sink.h"
-#include "render/reference_renderer.h"
 #include "render/render_probes.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "support/gl_sink.h"
+#include "support/glx_window.h"
+#include "support/reference_renderer.h"
+#include "support/render_grid.h"
 
-// GoogleTest before Xlib, whose macros (None, Bool) would rename its types.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,36 +31,11 @@
 namespace morlaine {
 namespace {
 
+using test::Ranges;
+using test::Shape;
+
 // An odd, non-square view.
 constexpr int Width = 301, Height = 223;
-
-// A window and a context on the X display, made once for the program.
-struct Context {
-    Display *display = nullptr;
-    Window window = 0;
-    GLXContext context = nullptr;
-    bool Open() {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return false;
-        int attributes[] = {
-            GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
-            8,        GLX_DEPTH_SIZE,   24,           None};
-        XVisualInfo *visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-        if (visual == nullptr)
-            return false;
-        const Window root = RootWindow(display, visual->screen);
-        XSetWindowAttributes wa{};
-        wa.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        window = XCreateWindow(display, root, 0, 0, Width, Height, 0, visual->depth, InputOutput,
-                               visual->visual, CWColormap, &wa);
-        XMapWindow(display, window);
-        XSync(display, False);
-        context = glXCreateContext(display, visual, nullptr, True);
-        XFree(visual);
-        return context != nullptr && glXMakeCurrent(display, window, context);
-    }
-};
 
 // What a frame leaves: its pixels and the state the next frame and other drawing read.
 struct Outcome {
@@ -87,40 +60,21 @@ bool SameBits(const float *a, const float *b, int n) {
 // Heights with NaNs of both signs, infinities and huge values scattered among smooth ones,
 // as a new surface: the frames of one test case on several paths draw kept arrays.
 void FillHeights(PlotState &p) {
-    for (int i = 0; i < GridSize; ++i)
-        for (int j = 0; j < GridSize; ++j) {
-            float v = static_cast<float>(6.5 * std::sin(0.21 * i + 0.05 * j * j / 7.0) +
-                                         0.02 * (i - 2 * j) + (i % 7 == 0 ? 4.25 : 0.0));
-            const int k = (i * 31 + j * 17) % 89;
-            if (k == 3)
-                v = std::numeric_limits<float>::quiet_NaN();
-            else if (k == 11)
-                v = -std::numeric_limits<float>::quiet_NaN();
-            else if (k == 23)
-                v = std::numeric_limits<float>::infinity();
-            else if (k == 41)
-                v = -std::numeric_limits<float>::infinity();
-            else if (k == 57)
-                v = 1e30f;
-            p.Heights[i][j] = v;
-        }
+    test::FillHeights(
+        p,
+        [](int i, int j) {
+            return static_cast<float>(6.5 * std::sin(0.21 * i + 0.05 * j * j / 7.0) +
+                                      0.02 * (i - 2 * j) + (i % 7 == 0 ? 4.25 : 0.0));
+        },
+        89);
     NewHeightsGeneration(p);
 }
-
-struct Ranges {
-    const char *name;
-    double xmin, xmax, ymin, ymax, zmin, zmax, zscale;
-};
 
 const Ranges Plain{"plain", -10, 10, -10, 10, -10, 10, 1};
 const Ranges RangeCases[] = {
     Plain,
     {"reversed", 8, -9, 10, -7, -6, 9, 0.8},
     {"clampInverted", -10, 10, -10, 10, 4, -4, 1.5},
-};
-
-struct Shape {
-    int xsegs, ysegs;
 };
 
 // The ways a frame can reach OpenGL, all available on Mesa.
@@ -137,8 +91,8 @@ const Path EveryPath[] = {{"buffers", true, true},
 class RenderPixels : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        gl = new Context;
-        opened = gl->Open();
+        gl = new test::GlxWindow;
+        opened = gl->Open(Width, Height);
         if (opened) {
             ApplyFixedGLState();
             SetupViewport(Width, Height);
@@ -156,21 +110,15 @@ protected:
     void TearDown() override { LimitArrayPath(true, true); }
 
     void Apply(const Ranges &r, Shape s, int method, int flags) {
-        p.Xmin = r.xmin, p.Xmax = r.xmax, p.Ymin = r.ymin, p.Ymax = r.ymax;
-        p.Zmin = r.zmin, p.Zmax = r.zmax, p.Zscale = r.zscale;
-        p.Xsegs = s.xsegs, p.Ysegs = s.ysegs;
-        p.DrawMethod = method;
-        p.ShowFaces = flags & 1, p.ShowWires = flags & 2;
-        p.ColourBands = flags & 4, p.Lighting = flags & 8;
+        test::ApplyRanges(p, r);
+        test::ApplyShape(p, s);
+        test::SetFlags(p, method, flags);
         ApplyDisplaySwitches(p);
         SetupCamera(p, Width, Height);
     }
 
     std::string Describe(const Ranges &r, const Path &path) const {
-        return std::string(r.name) + " " + std::to_string(p.Xsegs) + "x" + std::to_string(p.Ysegs) +
-               " method " + std::to_string(p.DrawMethod) + " faces " + std::to_string(p.ShowFaces) +
-               " wires " + std::to_string(p.ShowWires) + " bands " + std::to_string(p.ColourBands) +
-               " lighting " + std::to_string(p.Lighting) + " on " + path.name;
+        return test::Describe(p, r.name) + " on " + path.name;
     }
 
     static Outcome Reference(const PlotState &plot) {
@@ -208,7 +156,7 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
     }
 
-    static inline Context *gl = nullptr;
+    static inline test::GlxWindow *gl = nullptr;
     static inline bool opened = false;
     std::unique_ptr<PlotState> owner = std::make_unique<PlotState>();
     PlotState &p = *owner;

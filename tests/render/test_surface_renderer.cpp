@@ -1,8 +1,8 @@
 // The per-point rules of a frame and the call stream the program sends on small grids: the
 // rules as the reference renderer writes them, and the program's stream against the same
 // expected values.
-#include "render/frame_calls.h"
-#include "render/reference_renderer.h"
+#include "support/frame_calls.h"
+#include "support/reference_renderer.h"
 #include "render/surface_renderer.h"
 
 #include <gtest/gtest.h>
