@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every check of the project, each one workflow preset
 # (CMakePresets.json) that a developer can run alone with `cmake --workflow --preset NAME`
-# and that runs the same there as here: what each one builds and tests is its configure
-# preset's displayName (`cmake --list-presets`), the tests' environment is in its test
-# preset. Every one treats warnings as errors. MORLAINE_SOAK_SECONDS and
-# MORLAINE_FUZZ_SECONDS lengthen the soak and the fuzzing run.
+# and that runs the same there as here, the tests' environment being in its test preset.
+# What each one builds and tests: the preset table of docs/developers.md.
+# MORLAINE_SOAK_SECONDS and MORLAINE_FUZZ_SECONDS lengthen the soak and the fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh

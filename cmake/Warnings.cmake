@@ -1,6 +1,6 @@
 # Warnings are part of the build contract: every target of ours compiles clean with these.
-# They reach a target through one interface library; MORLAINE_WERROR (on in every preset
-# that ./test.sh runs) makes any of them fail the build.
+# They reach a target through one interface library; MORLAINE_WERROR makes any of them fail
+# the build (the presets that set it: docs/developers.md).
 add_library(morlaine_warning_flags INTERFACE)
 target_compile_options(morlaine_warning_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor
