@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace morlaine {
@@ -24,6 +25,13 @@ TNormalGeometry::TNormalGeometry(QWidget &window) : QObject(&window), window_(wi
 void TNormalGeometry::ShowMaximized(const QRect &normal) {
     window_.setGeometry(normal);
     normal_ = window_.geometry();
+    // A native window that exists already takes its normal geometry now, in the normal
+    // state. Left to the show, the geometry would reach it after the maximised state, and on
+    // X a geometry given to a window asks the window manager to take it out of the maximised
+    // state: a manager that takes that request after it has read the window's initial state
+    // (weston's for XWayland, on a busy machine) shows the window un-maximised.
+    if (QWindow *native = window_.windowHandle(); native != nullptr && native->handle() != nullptr)
+        native->setGeometry(normal_);
     window_.showMaximized();
     // A window manager maximises the window itself, from the normal size, which it then
     // keeps as the size to restore: the window must not fill the screen on its own there,

@@ -273,8 +273,8 @@ def main():
         s.origin = (int(m.group(3)), int(m.group(4)))
         cursor = CursorImage(inner)
 
-        if not wait_for(s.maximised, 20):
-            print("the window manager did not maximise the window at its start")
+        check(wait_for(s.maximised, 20),
+              "the window manager shows the window maximised, as it asked at its start")
 
         rows = ROWS + VIEW_ROWS
         for name, maximised, kind, (sx, sy) in rows:

@@ -89,13 +89,8 @@ def main():
                                        env=xenv, capture_output=True, text=True).stdout
                 return ("_NET_WM_STATE_MAXIMIZED_VERT" in state and
                         "_NET_WM_STATE_MAXIMIZED_HORZ" in state)
-            if not wait_for(maximised, 20):
-                # The compositor's window manager does not always take the state a window
-                # asks for as it maps: maximised as the title bar's button does it.
-                print("the window manager did not maximise the window at its start")
-                subprocess.run(["wmctrl", "-i", "-r", windows[0][0], "-b",
-                                "add,maximized_vert,maximized_horz"], env=xenv, check=False)
-            check(wait_for(maximised, 20), "the window manager has the window maximised")
+            check(wait_for(maximised, 20),
+                  "the window manager shows the window maximised, as it asked at its start")
             subprocess.run(["wmctrl", "-i", "-r", windows[0][0], "-b",
                             "remove,maximized_vert,maximized_horz"], env=xenv, check=False)
 
