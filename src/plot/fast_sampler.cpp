@@ -22,7 +22,6 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace morlaine {
@@ -232,21 +231,9 @@ double FirstZero(const PlotState &plot, int32_t xsegs, int32_t ysegs) {
 
 SampleResult SampleSurface(PlotState &plot) {
     Job &job = TheJob();
-    // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
-    assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    assert(GridInRange(plot));
     NewHeightsGeneration(plot);
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
-    if (xsegs < 0 || ysegs < 0) {
-        // No grid point, but the point-by-point run still sets x for every column, and its
-        // average is 0 / 0: the processor's default NaN, whose sign bit is set.
-        if (xsegs >= 0) {
-            SetVariable(SlotX, GridCoordinate(plot.Xmin, plot.Xmax, xsegs, xsegs));
-        }
-        plot.HeightMin = 1e30;
-        plot.HeightMax = -1e30;
-        plot.HeightAvg = -std::numeric_limits<double>::quiet_NaN();
-        return {Engine.EvalStatus, 0};
-    }
     const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
 
     PlanBatch(plot.Code, job.Plan);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -139,8 +140,7 @@ struct DrawnHeight {
     const double sy = job.Factors.SlopeY, sx = job.Factors.SlopeX;
     float *__restrict gy = t.Gy;
     gy[0] = static_cast<float>((double(h[1]) - h[0]) * sy);
-    if (ysegs > 0)
-        gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
+    gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
     const double halfY = sy * 0.5;
     for (int j = 1; j < ysegs; ++j)
         gy[j] = static_cast<float>((double(h[j + 1]) - h[j - 1]) * halfY);
@@ -295,7 +295,7 @@ template <bool Colours, bool Normals>
     }
     CellIndicesOf(job, t, drawn, i, a, b, ysegs);
     // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
-    if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
+    if (i == job.LastColumn && job.LastRow < 0)
         KeepCurrentAtEnd<Colours, Normals>(job, t, t.SplitAC[ysegs - 1] ? ysegs : ysegs - 1);
 }
 
@@ -415,16 +415,15 @@ uint64_t FrameFills() {
 
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     FrameArrays f;
-    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
-    if (xsegs > MaxSegs || ysegs > MaxSegs || (!plot.ShowFaces && !plot.ShowWires))
+    assert(GridInRange(plot));
+    if (!plot.ShowFaces && !plot.ShowWires)
         return f;
-    // The primitives' counts follow the loops over the grid, which run empty for a negative
-    // count: a negative count of one side leaves the other side's primitives empty.
-    const int32_t columns = std::max(xsegs + 1, 0), rows = std::max(ysegs + 1, 0);
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    const int32_t columns = xsegs + 1, rows = ysegs + 1;
     if (plot.ShowFaces) {
         f.Faces = true;
         f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
-        f.FacePrimitives = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
+        f.FacePrimitives = cells ? xsegs * ysegs : xsegs;
         f.IndicesPerFace = cells ? CellIndices : 2 * rows;
     }
     if (plot.ShowWires) {
@@ -468,10 +467,10 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     // The last vertex sent: the grid's last point after the wires or the strips; after the
     // cells, a corner of the last cell.
     job.CurrentAtEnd = &f.CurrentAtEnd;
-    if (f.Wires || (f.Faces && !job.Cells && f.FacePrimitives > 0)) {
+    if (f.Wires || (f.Faces && !job.Cells)) {
         job.LastColumn = xsegs, job.LastRow = ysegs;
         f.HasCurrentAtEnd = true;
-    } else if (f.Faces && f.FacePrimitives > 0) {
+    } else if (f.Faces) {
         job.LastColumn = xsegs - 1, job.LastRow = -1;
         f.HasCurrentAtEnd = true;
     }

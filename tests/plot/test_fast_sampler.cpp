@@ -198,12 +198,7 @@ const Grid Shapes[] = {
     {0, 0, 0, 0, 10, 10},         // a single point, repeated
     {-1e-300, 1e-300, -1, 1, 64, 1023},
     {-1e300, 1e300, -1e300, 1e300, 50, 50}, // r overflows
-    // Counts no writer lets through: the grid arithmetic divides by zero, or there is no
-    // point at all (the point-by-point run still sets x for every column).
-    {-10, 10, -10, 10, 0, 12},
-    {-10, 10, -10, 10, 12, 0},
-    {-3, 7, -10, 10, 12, -1},
-    {-10, 10, -10, 10, -1, 12},
+    {-3, 7, -10, 10, 10, 1023},             // the bounds of the counts together
 };
 
 TEST_F(FastSampler, RandomFormulasMatchThePointByPointSampler) {
