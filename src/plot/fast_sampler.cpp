@@ -12,6 +12,7 @@
 
 #include "plot/plot_state.h"
 
+#include "cpu/vector_code.h"
 #include "cpu/workers.h"
 #include "engine/batch_eval.h"
 #include "engine/math_kernel.h"
@@ -105,8 +106,10 @@ struct Scratch {
     BatchVariables Variables;
 };
 
-// Columns [first, last) of the grid: heights, contributions to the average, extremes.
-MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
+// Columns [first, last) of the grid: heights, contributions to the average, extremes. One
+// version per vector width (MORLAINE_VECTOR_VERSIONS, below).
+[[gnu::always_inline]] inline void RunColumnsBody(Job &job, int32_t first, int32_t last, Scratch &s,
+                                                  Extremes &ex) {
     double maxLanes[ExtremeLanes];
     double minLanes[ExtremeLanes];
     std::copy_n(ex.MaxLanes, ExtremeLanes, maxLanes);
@@ -197,6 +200,7 @@ MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &
     std::copy_n(maxLanes, ExtremeLanes, ex.MaxLanes);
     std::copy_n(minLanes, ExtremeLanes, ex.MinLanes);
 }
+MORLAINE_VECTOR_VERSIONS(RunColumns, RunColumnsBody)
 
 // Adds the contributions of chunk c to the running sum, in sampling order.
 double SumChunk(const Job &job, int32_t c, double sum) {
@@ -271,7 +275,7 @@ SampleResult SampleSurface(PlotState &plot) {
                        std::bit_cast<uint64_t>(plot.Ymax),
                        xsegs,
                        ysegs,
-                       static_cast<int32_t>(mathk::CurrentIsa()),
+                       static_cast<int32_t>(cpu::CurrentIsa()),
                        std::fegetround()};
     PolarGrid &polar = job.Polar;
     if (polar.Key != key) {

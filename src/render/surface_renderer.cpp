@@ -14,9 +14,10 @@
 #include <sys/mman.h>
 
 // The column kernel is plain loops over one column that the compiler turns into vector
-// code, one copy per vector width (cpu/vector_code.h). Every step is an exactly rounded
-// operation (conversions, +, -, *, /, sqrt, floor, comparisons) and contraction into fused
-// multiply-adds is off for this library, so every copy gives the bits of the per-point rules.
+// code, one version per vector width (MORLAINE_VECTOR_VERSIONS, cpu/vector_code.h). Every
+// step is an exactly rounded operation (conversions, +, -, *, /, sqrt, floor, comparisons)
+// and contraction into fused multiply-adds is off for this library, so every version gives
+// the bits of the per-point rules.
 
 namespace morlaine {
 
@@ -300,7 +301,8 @@ template <bool Colours, bool Normals>
 }
 
 // Columns first..last-1 with the flags' choices made once.
-MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, int last) {
+[[gnu::always_inline]] inline void ComputeColumnsBody(const Job &job, ColumnTemp &t, int first,
+                                                      int last) {
     const PlotState &plot = *job.Plot;
     const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
     for (int i = first; i < last; ++i) {
@@ -319,11 +321,12 @@ MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, in
         }
     }
 }
+MORLAINE_VECTOR_VERSIONS(ComputeColumns, ComputeColumnsBody)
 
 // The lines of constant y for rows first..last-1: place i of line j is point (i, j). A line
 // is written whole and in order; filled column by column instead, every point would store
 // a whole line's length apart, and those stores fall into the same few cache sets.
-MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
+[[gnu::always_inline]] inline void FillLinesBody(const Job &job, int first, int last) {
     const size_t length = static_cast<size_t>(job.Columns);
     const auto step = static_cast<uint32_t>(job.Plot->Ysegs + 1);
     for (int j = first; j < last; ++j) {
@@ -332,6 +335,7 @@ MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
             line[i] = static_cast<uint32_t>(i) * step + static_cast<uint32_t>(j);
     }
 }
+MORLAINE_VECTOR_VERSIONS(FillLines, FillLinesBody)
 
 Scratch &TheScratch() {
     static const std::unique_ptr<Scratch> scratch = std::make_unique<Scratch>();

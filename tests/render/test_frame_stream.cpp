@@ -3,6 +3,7 @@
 // that draws nothing), every flag combination, grid shapes from the smallest to the largest,
 // NaN and infinite heights, reversed and empty ranges, odd clamps and scales; on one thread
 // and on all. The portable build runs it on the plain code.
+#include "cpu/vector_code.h"
 #include "cpu/workers.h"
 #include "render/frame_calls.h"
 #include "render/reference_renderer.h"
@@ -209,6 +210,26 @@ TEST_P(FrameStream, LargestGridEverythingDrawn) {
         SetFlags(p, method, 15);
         ExpectSameHashed(p, Describe(p, RangeCases[0]));
     }
+}
+
+// Every version of the frame's vector code that the processor runs gives the same stream,
+// on a grid shared among threads.
+TEST(FrameStreamEveryIsa, SharedGridEveryFlag) {
+    auto owner = std::make_unique<PlotState>();
+    PlotState &p = *owner;
+    FillHeights(p, true);
+    ApplyRanges(p, RangeCases[1]);
+    p.Xsegs = 150, p.Ysegs = 131;
+    for (const cpu::Isa isa : cpu::EveryIsa) {
+        if (!cpu::UseIsa(isa))
+            continue;
+        for (int method : {0, 1})
+            for (int flags = 0; flags < 16; ++flags) {
+                SetFlags(p, method, flags);
+                ExpectSameHashed(p, Describe(p, RangeCases[1]) + " on " + cpu::IsaName(isa));
+            }
+    }
+    ASSERT_TRUE(cpu::UseIsa(cpu::BestIsa()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FrameStream,
