@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "plot/plot_variables.h"
 #include "plot/sampler.h"
 
 #include <algorithm>
