@@ -3,6 +3,7 @@
 // of the two times per evaluation after the benchmark table.
 
 #include "engine/eval.h"
+#include "plot/plot_variables.h"
 
 #include <benchmark/benchmark.h>
 

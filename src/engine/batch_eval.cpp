@@ -1,5 +1,6 @@
 #include "engine/batch_eval.h"
 
+#include "cpu/vector_code.h"
 #include "engine/math_kernel.h"
 #include "engine/routines.h"
 
@@ -17,7 +18,7 @@ struct Operand {
 
 using Status = int8_t;
 
-// The loops below are inlined into the routine dispatchers, which are compiled once per
+// The loops below are inlined into the routine dispatcher, which is compiled once per
 // vector width.
 #define MORLAINE_INLINE __attribute__((always_inline)) inline
 
@@ -153,10 +154,10 @@ MORLAINE_INLINE void RndLoop(Operand x, const RandomPlace &place, double *out, i
 }
 
 // The routines' loops are exact IEEE arithmetic, never contracted into fused multiply-adds,
-// so every vector width (MORLAINE_WIDEST) gives the same bits.
+// so every vector width (MORLAINE_VECTOR_VERSIONS) gives the same bits.
 // One routine over a block: a (and b for an operator) holds at least one array.
-MORLAINE_WIDEST void RunRoutine(Routine routine, Operand a, Operand b, const RandomPlace &place,
-                                double *out, Status *status, int n, BatchWorkspace &w) {
+MORLAINE_INLINE void RunRoutineBody(Routine routine, Operand a, Operand b, const RandomPlace &place,
+                                    double *out, Status *status, int n, BatchWorkspace &w) {
     const double *x = a.P;
     switch (routine) {
     case RoutineAbs:
@@ -245,6 +246,7 @@ MORLAINE_WIDEST void RunRoutine(Routine routine, Operand a, Operand b, const Ran
         return EachPoint<math::Minus>(x, out, status, n);
     }
 }
+MORLAINE_VECTOR_VERSIONS(RunRoutine, RunRoutineBody)
 
 void Fill(Status *status, int n, int32_t s) {
     std::fill_n(status, n, static_cast<Status>(s));

@@ -13,7 +13,6 @@
 // global stack or status.
 #pragma once
 
-#include "cpu/vector_code.h"
 #include "engine/eval.h"
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace morlaine {
 
@@ -132,26 +131,6 @@ void StartEngine() {
     }
     AddConstant("pi", std::numbers::pi);
     AddConstant("e", std::exp(1.0));
-}
-
-PlotVariableSlots StartPlotVariables() {
-    PlotVariableSlots slots;
-    const std::pair<const char *, int32_t *> names[] = {
-        {"r", &slots.R}, {"theta", &slots.Theta}, {"A", &slots.A},
-        {"B", &slots.B}, {"C", &slots.C},         {"D", &slots.D},
-    };
-    for (const auto &[name, slot] : names) {
-        AddVariable(name);
-        *slot = FindVariable(name);
-    }
-    SetVariable(SlotT, StartT);
-    SetVariable(SlotU, StartU);
-    SetVariable(SlotV, StartV);
-    SetVariable(SlotW, StartW);
-    for (const int32_t slot : {slots.A, slots.B, slots.C, slots.D}) {
-        SetVariable(slot, StartABCD);
-    }
-    return slots;
 }
 
 } // namespace morlaine

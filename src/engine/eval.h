@@ -223,24 +223,6 @@ extern EngineState Engine;
 // from a fresh engine.
 void StartEngine();
 
-// The parameters' start values, which the plot's fields show at start-up.
-inline constexpr double StartU = 5.0;
-inline constexpr double StartV = 2.0;
-inline constexpr double StartW = 1.0;
-inline constexpr double StartT = 0.0;
-inline constexpr double StartABCD = 0.0;
-
-// Slots of the variables that the program adds to the engine's own.
-struct PlotVariableSlots {
-    int32_t R = -1, Theta = -1, A = -1, B = -1, C = -1, D = -1;
-};
-
-// The rest of the program's start-up of the engine, after StartEngine: registers the
-// sampler's r and theta and the parameters A, B, C, D (in this order they take slots 9 to
-// 14) and gives the parameter variables t, u, v, w, A..D their start values. Returns the
-// six slots, looked up by name.
-PlotVariableSlots StartPlotVariables();
-
 // Compiles text into code; the outcome is in Engine.EvalStatus (and ErrorPosition on a
 // scan failure). Texts longer than 255 characters are cut to 255.
 void CompileFormula(std::string_view text, Code &code);

@@ -1,16 +1,16 @@
-// Vector maths from SLEEF, one instruction set chosen at run time. Each wrapper below is
-// compiled for its own instruction set (target attribute), so the library as a whole
-// still runs on any x86-64: only the wrappers of the chosen set are ever called. The
+// Vector maths from SLEEF, in the instruction set cpu::CurrentIsa names. Each wrapper below
+// is compiled for its own instruction set (target attribute), so the library as a whole
+// still runs on any x86-64: only the wrappers of the set in use are ever called. The
 // portable set, the only one of the portable build (MORLAINE_PORTABLE), calls SLEEF's
 // scalar functions value by value.
 #include "engine/math_kernel.h"
+
+#include "cpu/vector_code.h"
 
 #if !defined(MORLAINE_PORTABLE)
 #include <immintrin.h>
 #endif
 #include <sleef.h>
-
-#include <initializer_list>
 
 namespace morlaine::mathk {
 namespace {
@@ -22,7 +22,6 @@ using UnaryOne = double (*)(double);
 using BinaryOne = double (*)(double, double);
 
 struct Table {
-    Isa Level;
     Unary Sin, Cos, Atan, Exp, Log, Log10;
     Binary Atan2;
     // The same functions on one value: the vector call on that value with every other lane
@@ -166,9 +165,9 @@ inline int TrigClass(double v) {
     MORLAINE_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, log10)                                        \
     MORLAINE_BINARY_ONE(SUFFIX, TARGET, WIDTH, ZEXT, FIRST, atan2)                                 \
     constexpr Table Table_##SUFFIX = {                                                             \
-        Isa::Sse2,       sin##SUFFIX,    cos##SUFFIX,    atan##SUFFIX,     exp##SUFFIX,            \
-        log##SUFFIX,     log10##SUFFIX,  atan2##SUFFIX,  sinOne##SUFFIX,   cosOne##SUFFIX,         \
-        atanOne##SUFFIX, expOne##SUFFIX, logOne##SUFFIX, log10One##SUFFIX, atan2One##SUFFIX};
+        sin##SUFFIX,    cos##SUFFIX,    atan##SUFFIX,     exp##SUFFIX,     log##SUFFIX,            \
+        log10##SUFFIX,  atan2##SUFFIX,  sinOne##SUFFIX,   cosOne##SUFFIX,  atanOne##SUFFIX,        \
+        expOne##SUFFIX, logOne##SUFFIX, log10One##SUFFIX, atan2One##SUFFIX};
 
 // True when the WIDTH values at x are all of one reduction class.
 __attribute__((target("sse2"))) inline bool OneTrigClasssse2(const double *x) {
@@ -245,113 +244,31 @@ template <auto F> double OneValuePair(double a, double b) {
 }
 
 constexpr Table Table_portable = {
-    Isa::Portable,
-    EachValue<Sleef_sin_u10>,
-    EachValue<Sleef_cos_u10>,
-    EachValue<Sleef_atan_u10>,
-    EachValue<Sleef_exp_u10>,
-    EachValue<Sleef_log_u10>,
-    EachValue<Sleef_log10_u10>,
-    EachValuePair<Sleef_atan2_u35>,
-    OneValue<Sleef_sin_u10>,
-    OneValue<Sleef_cos_u10>,
-    OneValue<Sleef_atan_u10>,
-    OneValue<Sleef_exp_u10>,
-    OneValue<Sleef_log_u10>,
-    OneValue<Sleef_log10_u10>,
-    OneValuePair<Sleef_atan2_u35>,
+    EachValue<Sleef_sin_u10>,       EachValue<Sleef_cos_u10>,      EachValue<Sleef_atan_u10>,
+    EachValue<Sleef_exp_u10>,       EachValue<Sleef_log_u10>,      EachValue<Sleef_log10_u10>,
+    EachValuePair<Sleef_atan2_u35>, OneValue<Sleef_sin_u10>,       OneValue<Sleef_cos_u10>,
+    OneValue<Sleef_atan_u10>,       OneValue<Sleef_exp_u10>,       OneValue<Sleef_log_u10>,
+    OneValue<Sleef_log10_u10>,      OneValuePair<Sleef_atan2_u35>,
 };
 
-Table TableFor(Isa isa) {
-    Table t = Table_portable;
+// The table of the instruction set in use.
+const Table &Current() {
 #if !defined(MORLAINE_PORTABLE)
-    switch (isa) {
-    case Isa::Portable:
-        break;
-    case Isa::Sse2:
-        t = Table_sse2;
-        break;
-    case Isa::Avx2:
-        t = Table_avx2;
-        break;
-    case Isa::Avx512:
-        t = Table_avx512f;
+    switch (cpu::CurrentIsa()) {
+    case cpu::Isa::Sse2:
+        return Table_sse2;
+    case cpu::Isa::Avx2:
+        return Table_avx2;
+    case cpu::Isa::Avx512:
+        return Table_avx512f;
+    case cpu::Isa::Portable:
         break;
     }
 #endif
-    t.Level = isa; // the x86 tables are written with the first level's name
-    return t;
-}
-
-bool Supports(Isa isa) {
-    switch (isa) {
-    case Isa::Portable:
-        return true;
-#if defined(MORLAINE_PORTABLE)
-    case Isa::Sse2:
-    case Isa::Avx2:
-    case Isa::Avx512:
-        return false;
-#else
-    case Isa::Avx512:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f");
-    case Isa::Avx2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    case Isa::Sse2:
-        return true;
-#endif
-    }
-    return false;
-}
-
-Isa Detect() {
-    for (const Isa isa : {Isa::Avx512, Isa::Avx2, Isa::Sse2}) {
-        if (Supports(isa)) {
-            return isa;
-        }
-    }
-    return Isa::Portable;
-}
-
-// Chosen once, on first use (also when first used from another static initialiser).
-Table &Current() {
-    static Table table = TableFor(Detect());
-    return table;
+    return Table_portable;
 }
 
 } // namespace
-
-Isa CurrentIsa() {
-    return Current().Level;
-}
-
-Isa BestIsa() {
-    return Detect();
-}
-
-const char *IsaName(Isa isa) {
-    switch (isa) {
-    case Isa::Portable:
-        return "portable";
-    case Isa::Avx512:
-        return "avx512f";
-    case Isa::Avx2:
-        return "avx2";
-    case Isa::Sse2:
-        return "sse2";
-    }
-    return "?";
-}
-
-bool UseIsa(Isa isa) {
-    if (!Supports(isa)) {
-        return false;
-    }
-    Current() = TableFor(isa);
-    return true;
-}
 
 void SinBlock(const double *x, double *out, std::size_t n) {
     Current().Sin(x, out, n);

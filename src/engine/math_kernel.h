@@ -5,8 +5,9 @@
 // form makes the very vector call that the block form makes for a block of one point (the
 // value in the first lane, zeros in the others), so the two give identical bits by
 // construction (the vector functions compute each lane on its own). The vector width is
-// chosen once, at first use, for the processor the program runs on (AVX-512, AVX2 with
-// FMA, or SSE2, which every x86-64 has; the portable build has the scalar set only).
+// the instruction set of the program's vector code (cpu/vector_code.h: AVX-512, AVX2 with
+// FMA, or SSE2; its Portable set, the only one of the portable build, calls SLEEF's scalar
+// functions value by value), followed call by call.
 //
 // Square roots need no kernel: the IEEE square root is correctly rounded in every form.
 #pragma once
@@ -14,21 +15,6 @@
 #include <cstddef>
 
 namespace morlaine::mathk {
-
-// Sse2, Avx2 and Avx512 are x86-64 vector widths; Portable is SLEEF's scalar functions
-// value by value, which every processor runs (the only set of the portable build).
-enum class Isa { Sse2 = 0, Avx2 = 1, Avx512 = 2, Portable = 3 };
-inline constexpr Isa EveryIsa[] = {Isa::Portable, Isa::Sse2, Isa::Avx2, Isa::Avx512};
-
-// The instruction set in use.
-Isa CurrentIsa();
-const char *IsaName(Isa isa);
-// The best instruction set this processor runs.
-Isa BestIsa();
-// Switches the kernel to another instruction set the processor runs (for tests that
-// check every code path on one machine). Not thread-safe: call only while no evaluation
-// runs. Returns false, changing nothing, when the processor lacks it.
-bool UseIsa(Isa isa);
 
 // Block forms: out[i] = f(x[i]) for i < n. out may be x itself.
 void SinBlock(const double *x, double *out, std::size_t n);

@@ -12,6 +12,7 @@
 
 #include "plot/plot_state.h"
 
+#include "cpu/vector_code.h"
 #include "cpu/workers.h"
 #include "engine/batch_eval.h"
 #include "engine/math_kernel.h"
@@ -22,7 +23,6 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace morlaine {
@@ -106,8 +106,10 @@ struct Scratch {
     BatchVariables Variables;
 };
 
-// Columns [first, last) of the grid: heights, contributions to the average, extremes.
-MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &s, Extremes &ex) {
+// Columns [first, last) of the grid: heights, contributions to the average, extremes. One
+// version per vector width (MORLAINE_VECTOR_VERSIONS, below).
+[[gnu::always_inline]] inline void RunColumnsBody(Job &job, int32_t first, int32_t last, Scratch &s,
+                                                  Extremes &ex) {
     double maxLanes[ExtremeLanes];
     double minLanes[ExtremeLanes];
     std::copy_n(ex.MaxLanes, ExtremeLanes, maxLanes);
@@ -198,6 +200,7 @@ MORLAINE_WIDEST void RunColumns(Job &job, int32_t first, int32_t last, Scratch &
     std::copy_n(maxLanes, ExtremeLanes, ex.MaxLanes);
     std::copy_n(minLanes, ExtremeLanes, ex.MinLanes);
 }
+MORLAINE_VECTOR_VERSIONS(RunColumns, RunColumnsBody)
 
 // Adds the contributions of chunk c to the running sum, in sampling order.
 double SumChunk(const Job &job, int32_t c, double sum) {
@@ -232,21 +235,9 @@ double FirstZero(const PlotState &plot, int32_t xsegs, int32_t ysegs) {
 
 SampleResult SampleSurface(PlotState &plot) {
     Job &job = TheJob();
-    // Writers keep the counts in range; beyond MaxSegs the grid would leave Heights.
-    assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    assert(GridInRange(plot));
     NewHeightsGeneration(plot);
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
-    if (xsegs < 0 || ysegs < 0) {
-        // No grid point, but the point-by-point run still sets x for every column, and its
-        // average is 0 / 0: the processor's default NaN, whose sign bit is set.
-        if (xsegs >= 0) {
-            SetVariable(SlotX, GridCoordinate(plot.Xmin, plot.Xmax, xsegs, xsegs));
-        }
-        plot.HeightMin = 1e30;
-        plot.HeightMax = -1e30;
-        plot.HeightAvg = -std::numeric_limits<double>::quiet_NaN();
-        return {Engine.EvalStatus, 0};
-    }
     const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
 
     PlanBatch(plot.Code, job.Plan);
@@ -284,7 +275,7 @@ SampleResult SampleSurface(PlotState &plot) {
                        std::bit_cast<uint64_t>(plot.Ymax),
                        xsegs,
                        ysegs,
-                       static_cast<int32_t>(mathk::CurrentIsa()),
+                       static_cast<int32_t>(cpu::CurrentIsa()),
                        std::fegetround()};
     PolarGrid &polar = job.Polar;
     if (polar.Key != key) {

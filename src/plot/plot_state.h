@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "plot/plot_variables.h"
 #include "plot/sampler.h"
 
 #include <algorithm>
@@ -15,8 +16,11 @@
 namespace morlaine {
 
 inline constexpr int GridSize = 1024; // Heights is GridSize x GridSize, x index major
+// The grid's segment counts a side: every writer keeps Xsegs and Ysegs in MinSegs..MaxSegs
+// (SegmentCount, KeepFieldInvariants), so a side has Xsegs + 1 points, 11 to GridSize. The
+// samplers and the frame computation rely on it (GridInRange) and test nothing else.
 inline constexpr int MinSegs = 10;
-inline constexpr int MaxSegs = 1023;
+inline constexpr int MaxSegs = GridSize - 1;
 
 // A text of at most 255 characters held in place.
 struct FormulaString {
@@ -55,6 +59,12 @@ struct PlotState {
     double ParamA = 0, ParamB = 0, ParamC = 0, ParamD = 0;
     int32_t VarR = 0, VarTheta = 0, VarA = 0, VarB = 0, VarC = 0, VarD = 0;
 };
+
+// The grid's contract: both segment counts in MinSegs..MaxSegs.
+inline constexpr bool GridInRange(const PlotState &plot) {
+    return plot.Xsegs >= MinSegs && plot.Xsegs <= MaxSegs && plot.Ysegs >= MinSegs &&
+           plot.Ysegs <= MaxSegs;
+}
 
 inline constexpr std::string_view DefaultFormula = "cos(u*theta+v*sqrt(r)+w)";
 

@@ -13,8 +13,7 @@ namespace morlaine {
 // The point-by-point sampler: the definition of the sampling, which SampleSurface (on
 // every core, plot/fast_sampler.cpp) reproduces bit for bit and the tests hold it to.
 SampleResult SampleSurfaceSequential(PlotState &plot) {
-    // Writers keep the counts in range; beyond MaxSegs the loops would leave Heights.
-    assert(plot.Xsegs <= MaxSegs && plot.Ysegs <= MaxSegs);
+    assert(GridInRange(plot));
     NewHeightsGeneration(plot);
 
     const morlaine::Code &code = plot.Code;

@@ -23,7 +23,7 @@ struct SampleResult {
 // atan2(x, y): 0 on +y, pi/2 on +x). Every result is stored as a float; the extremes
 // and the average use the stored value. A failed sample is stored and enters the
 // extremes but not the average; a not-a-number sample is stored and enters neither.
-// With no counted sample HeightAvg is not a number. Requires Xsegs, Ysegs <= MaxSegs.
+// With no counted sample HeightAvg is not a number. Requires GridInRange(plot).
 // Like the engine it drives, it serves one caller at a time (the user-interface thread);
 // it allocates nothing after its first call, which makes the threads' scratch once, and
 // keeps the grid points' r and theta for the next call while the grid's coordinates stay

@@ -110,8 +110,6 @@ const void *At(const void *base, size_t bytes) {
 // Primitives of `count` indices each, the k-th starting k * count indices after `start`
 // (a pointer, or an offset in the bound element buffer).
 void DrawIndexed(const Entry &gl, GLenum mode, int32_t draws, int32_t count, const void *start) {
-    if (draws <= 0 || count <= 0)
-        return;
     const size_t stride = size_t(count) * sizeof(uint32_t);
     if (gl.MultiDrawElements != nullptr) {
         DrawTables &t = TheTables();
@@ -130,8 +128,6 @@ void DrawIndexed(const Entry &gl, GLenum mode, int32_t draws, int32_t count, con
 
 // Line strips of `count` vertices each, the i-th from vertex i * count.
 void DrawRuns(const Entry &gl, int32_t draws, int32_t count) {
-    if (draws <= 0 || count <= 0)
-        return;
     if (gl.MultiDrawArrays != nullptr) {
         DrawTables &t = TheTables();
         std::fill_n(t.Counts, BatchDraws, count);
@@ -310,11 +306,8 @@ void DrawFrame(const PlotState &plot, bool cells) {
     glLoadIdentity();
     glColor3fv(FrameWhite);
     FrameArrays f = PlanFrameArrays(plot, cells);
-    if (f.Vertices == 0) {
-        if (f.Wires)
-            glColor3fv(WireGrey);
+    if (f.Vertices == 0) // neither faces nor wires: the clear alone
         return;
-    }
     if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers) {
         const FrameKey key = FrameKeyOf(plot, cells);
         if (s.HasFrame && SameFrame(s.Key, key)) {

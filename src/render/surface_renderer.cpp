@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -13,9 +14,10 @@
 #include <sys/mman.h>
 
 // The column kernel is plain loops over one column that the compiler turns into vector
-// code, one copy per vector width (cpu/vector_code.h). Every step is an exactly rounded
-// operation (conversions, +, -, *, /, sqrt, floor, comparisons) and contraction into fused
-// multiply-adds is off for this library, so every copy gives the bits of the per-point rules.
+// code, one version per vector width (MORLAINE_VECTOR_VERSIONS, cpu/vector_code.h). Every
+// step is an exactly rounded operation (conversions, +, -, *, /, sqrt, floor, comparisons)
+// and contraction into fused multiply-adds is off for this library, so every version gives
+// the bits of the per-point rules.
 
 namespace morlaine {
 
@@ -139,8 +141,7 @@ struct DrawnHeight {
     const double sy = job.Factors.SlopeY, sx = job.Factors.SlopeX;
     float *__restrict gy = t.Gy;
     gy[0] = static_cast<float>((double(h[1]) - h[0]) * sy);
-    if (ysegs > 0)
-        gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
+    gy[ysegs] = static_cast<float>((double(h[ysegs]) - h[ysegs - 1]) * sy);
     const double halfY = sy * 0.5;
     for (int j = 1; j < ysegs; ++j)
         gy[j] = static_cast<float>((double(h[j + 1]) - h[j - 1]) * halfY);
@@ -295,12 +296,13 @@ template <bool Colours, bool Normals>
     }
     CellIndicesOf(job, t, drawn, i, a, b, ysegs);
     // The last cell ends with D (i, ysegs) or A (i, ysegs - 1).
-    if (i == job.LastColumn && job.LastRow < 0 && ysegs > 0)
+    if (i == job.LastColumn && job.LastRow < 0)
         KeepCurrentAtEnd<Colours, Normals>(job, t, t.SplitAC[ysegs - 1] ? ysegs : ysegs - 1);
 }
 
 // Columns first..last-1 with the flags' choices made once.
-MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, int last) {
+[[gnu::always_inline]] inline void ComputeColumnsBody(const Job &job, ColumnTemp &t, int first,
+                                                      int last) {
     const PlotState &plot = *job.Plot;
     const int flags = (plot.ColourBands ? 1 : 0) | (plot.Lighting ? 2 : 0);
     for (int i = first; i < last; ++i) {
@@ -319,11 +321,12 @@ MORLAINE_WIDEST void ComputeColumns(const Job &job, ColumnTemp &t, int first, in
         }
     }
 }
+MORLAINE_VECTOR_VERSIONS(ComputeColumns, ComputeColumnsBody)
 
 // The lines of constant y for rows first..last-1: place i of line j is point (i, j). A line
 // is written whole and in order; filled column by column instead, every point would store
 // a whole line's length apart, and those stores fall into the same few cache sets.
-MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
+[[gnu::always_inline]] inline void FillLinesBody(const Job &job, int first, int last) {
     const size_t length = static_cast<size_t>(job.Columns);
     const auto step = static_cast<uint32_t>(job.Plot->Ysegs + 1);
     for (int j = first; j < last; ++j) {
@@ -332,6 +335,7 @@ MORLAINE_WIDEST void FillLines(const Job &job, int first, int last) {
             line[i] = static_cast<uint32_t>(i) * step + static_cast<uint32_t>(j);
     }
 }
+MORLAINE_VECTOR_VERSIONS(FillLines, FillLinesBody)
 
 Scratch &TheScratch() {
     static const std::unique_ptr<Scratch> scratch = std::make_unique<Scratch>();
@@ -415,16 +419,15 @@ uint64_t FrameFills() {
 
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     FrameArrays f;
-    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
-    if (xsegs > MaxSegs || ysegs > MaxSegs || (!plot.ShowFaces && !plot.ShowWires))
+    assert(GridInRange(plot));
+    if (!plot.ShowFaces && !plot.ShowWires)
         return f;
-    // The primitives' counts follow the loops over the grid, which run empty for a negative
-    // count: a negative count of one side leaves the other side's primitives empty.
-    const int32_t columns = std::max(xsegs + 1, 0), rows = std::max(ysegs + 1, 0);
+    const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
+    const int32_t columns = xsegs + 1, rows = ysegs + 1;
     if (plot.ShowFaces) {
         f.Faces = true;
         f.FaceMode = cells ? Primitive::TriangleStrip : Primitive::QuadStrip;
-        f.FacePrimitives = cells ? std::max(xsegs, 0) * std::max(ysegs, 0) : std::max(xsegs, 0);
+        f.FacePrimitives = cells ? xsegs * ysegs : xsegs;
         f.IndicesPerFace = cells ? CellIndices : 2 * rows;
     }
     if (plot.ShowWires) {
@@ -468,10 +471,10 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     // The last vertex sent: the grid's last point after the wires or the strips; after the
     // cells, a corner of the last cell.
     job.CurrentAtEnd = &f.CurrentAtEnd;
-    if (f.Wires || (f.Faces && !job.Cells && f.FacePrimitives > 0)) {
+    if (f.Wires || (f.Faces && !job.Cells)) {
         job.LastColumn = xsegs, job.LastRow = ysegs;
         f.HasCurrentAtEnd = true;
-    } else if (f.Faces && f.FacePrimitives > 0) {
+    } else if (f.Faces) {
         job.LastColumn = xsegs - 1, job.LastRow = -1;
         f.HasCurrentAtEnd = true;
     }

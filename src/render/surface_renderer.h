@@ -139,8 +139,7 @@ FrameKey FrameKeyOf(const PlotState &plot, bool cells);
 bool SameFrame(const FrameKey &a, const FrameKey &b);
 
 // The frame's primitives and sizes, without its values. cells picks the faces of
-// DrawCells, else those of DrawStrips. Grids of more than MaxSegs segments a side have no
-// primitives.
+// DrawCells, else those of DrawStrips. Requires GridInRange(plot).
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells);
 
 // Computes a planned frame's arrays into the given memory on the worker threads

@@ -1,5 +1,7 @@
-// The floating-point mode of the run and the worker threads that compute under it.
+// The floating-point mode of the run, the instruction set of the vector code and the worker
+// threads that compute under them.
 #include "cpu/fp_mode.h"
+#include "cpu/vector_code.h"
 #include "cpu/workers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace morlaine::cpu {
@@ -28,6 +32,61 @@ TEST(FloatingPoint, TheRunsModeMasksExceptionsGivingInfinitiesAndNaNs) {
     EXPECT_TRUE(std::isinf(big * big));
     EXPECT_TRUE(std::isnan(std::sqrt(-one)));
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT) & FE_DIVBYZERO, FE_DIVBYZERO);
+}
+
+// The set in use is the best one until a test forces another the processor runs; one it
+// lacks changes nothing.
+TEST(VectorCode, TheBestSetUntilAnotherIsForced) {
+    EXPECT_EQ(CurrentIsa(), BestIsa());
+    EXPECT_TRUE(Supports(BestIsa()));
+    EXPECT_TRUE(Supports(Isa::Portable));
+#if !defined(MORLAINE_PORTABLE)
+    EXPECT_TRUE(Supports(Isa::Sse2));
+    EXPECT_NE(BestIsa(), Isa::Portable);
+#else
+    EXPECT_EQ(BestIsa(), Isa::Portable);
+#endif
+    for (const Isa isa : EveryIsa) {
+        ASSERT_TRUE(UseIsa(Isa::Portable));
+        EXPECT_EQ(UseIsa(isa), Supports(isa)) << IsaName(isa);
+        EXPECT_EQ(CurrentIsa(), Supports(isa) ? isa : Isa::Portable) << IsaName(isa);
+    }
+    ASSERT_TRUE(UseIsa(BestIsa()));
+    EXPECT_EQ(CurrentIsa(), BestIsa());
+}
+
+TEST(VectorCode, SetNames) {
+    const std::pair<Isa, std::string> names[] = {{Isa::Portable, "portable"},
+                                                 {Isa::Sse2, "sse2"},
+                                                 {Isa::Avx2, "avx2"},
+                                                 {Isa::Avx512, "avx512f"}};
+    for (const auto &[isa, name] : names)
+        EXPECT_EQ(IsaName(isa), name);
+}
+
+// A loop the compiler vectorises, exact operations only: every version gives the same bits.
+[[gnu::always_inline]] inline double ScaledSumBody(const double *x, int n, double k) {
+    double lanes[4] = {};
+    for (int i = 0; i < n; ++i)
+        lanes[i % 4] += x[i] * k;
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+MORLAINE_VECTOR_VERSIONS(ScaledSum, ScaledSumBody)
+
+TEST(VectorCode, EveryVersionRunsOnAProcessorThatHasIt) {
+    std::vector<double> x(1001);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 1.0 / static_cast<double>(i + 1);
+    // sum of 3 / (i + 1) over four interleaved lanes, as computed on this processor once.
+    ASSERT_TRUE(UseIsa(Isa::Portable));
+    const double expected = ScaledSum(x.data(), 1001, 3.0);
+    EXPECT_NEAR(expected, 22.4594, 1e-4);
+    for (const Isa isa : EveryIsa) {
+        if (!UseIsa(isa))
+            continue;
+        EXPECT_EQ(ScaledSum(x.data(), 1001, 3.0), expected) << IsaName(isa);
+    }
+    ASSERT_TRUE(UseIsa(BestIsa()));
 }
 
 // Every chunk runs once, on a thread the limit allows, under the caller's rounding; with

@@ -5,6 +5,7 @@
 
 #include "engine/batch_eval.h"
 #include "engine/eval.h"
+#include "plot/plot_variables.h"
 #include "support/bits.h"
 
 #include <bit>

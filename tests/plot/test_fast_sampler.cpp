@@ -1,6 +1,7 @@
 // The block evaluator and the parallel sampler against the point-by-point engine: for
 // random formulas over the whole language and grids of many shapes, every stored height,
 // statistic, status, the generator state and the variables must agree bit for bit.
+#include "cpu/vector_code.h"
 #include "cpu/workers.h"
 #include "engine/batch_eval.h"
 #include "engine/eval.h"
@@ -125,7 +126,7 @@ protected:
     }
 
     void TearDown() override {
-        mathk::UseIsa(mathk::BestIsa());
+        cpu::UseIsa(cpu::BestIsa());
         cpu::LimitWorkers(cpu::WorkerCount());
     }
 
@@ -198,12 +199,7 @@ const Grid Shapes[] = {
     {0, 0, 0, 0, 10, 10},         // a single point, repeated
     {-1e-300, 1e-300, -1, 1, 64, 1023},
     {-1e300, 1e300, -1e300, 1e300, 50, 50}, // r overflows
-    // Counts no writer lets through: the grid arithmetic divides by zero, or there is no
-    // point at all (the point-by-point run still sets x for every column).
-    {-10, 10, -10, 10, 0, 12},
-    {-10, 10, -10, 10, 12, 0},
-    {-3, 7, -10, 10, 12, -1},
-    {-10, 10, -10, 10, -1, 12},
+    {-3, 7, -10, 10, 10, 1023},             // the bounds of the counts together
 };
 
 TEST_F(FastSampler, RandomFormulasMatchThePointByPointSampler) {
@@ -317,8 +313,8 @@ TEST_F(FastSampler, EveryInstructionSetAndThreadCountAgrees) {
             formulas.push_back(f);
         }
     }
-    for (mathk::Isa isa : mathk::EveryIsa) {
-        if (!mathk::UseIsa(isa)) {
+    for (cpu::Isa isa : cpu::EveryIsa) {
+        if (!cpu::UseIsa(isa)) {
             continue;
         }
         for (int threads : {1, 2, 3}) {
@@ -350,13 +346,13 @@ TEST_F(FastSampler, ResamplingAfterEachChangeMatches) {
     const Grid g5{-9.5, 10.5, -9.5, 10.5, 101, 100};
     const Grid g6{-9.5, 10.5, -9.5, 10.5, 101, 99};
     const char *const standard = "cos(u*theta+v*sqrt(r)+w)";
-    const mathk::Isa best = mathk::BestIsa();
+    const cpu::Isa best = cpu::BestIsa();
     struct Step {
         const char *What;
         const char *Formula;
         Grid G;
         double U;
-        mathk::Isa Isa;
+        cpu::Isa Isa;
     };
     const Step steps[] = {
         {"neither r nor theta read", "x+y", grid, StartU, best},
@@ -372,12 +368,12 @@ TEST_F(FastSampler, ResamplingAfterEachChangeMatches) {
         {"fewer rows", standard, g6, 5.25, best},
         {"the grid back, theta read first", "theta", grid, 5.25, best},
         {"r read, theta kept", "theta*r", grid, 5.25, best},
-        {"the portable maths", "theta-r", grid, 5.25, mathk::Isa::Portable},
+        {"the portable maths", "theta-r", grid, 5.25, cpu::Isa::Portable},
         {"the best maths again", "theta-r", grid, 5.25, best},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.What);
-        ASSERT_TRUE(mathk::UseIsa(step.Isa));
+        ASSERT_TRUE(cpu::UseIsa(step.Isa));
         SetVariable(SlotU, step.U);
         ASSERT_TRUE(Compile(step.Formula));
         Compare(step.Formula, step.G);
@@ -487,8 +483,8 @@ TEST(MathKernel, PinnedValuesHoldOnEveryInstructionSet) {
         {"ln(0)", 0, StatusUndefined},
         {"sqrt(-4)", -4, StatusUndefined},
     };
-    for (mathk::Isa isa : mathk::EveryIsa) {
-        if (!mathk::UseIsa(isa)) {
+    for (cpu::Isa isa : cpu::EveryIsa) {
+        if (!cpu::UseIsa(isa)) {
             continue;
         }
         StartEngine();
@@ -497,21 +493,21 @@ TEST(MathKernel, PinnedValuesHoldOnEveryInstructionSet) {
             CompileFormula(c.Formula, code);
             ASSERT_EQ(Engine.EvalStatus, StatusOk) << c.Formula;
             const double v = EvaluateFormula(code);
-            EXPECT_EQ(v, c.Value) << c.Formula << " on " << mathk::IsaName(isa);
-            EXPECT_EQ(Engine.EvalStatus, c.Status) << c.Formula << " on " << mathk::IsaName(isa);
+            EXPECT_EQ(v, c.Value) << c.Formula << " on " << cpu::IsaName(isa);
+            EXPECT_EQ(Engine.EvalStatus, c.Status) << c.Formula << " on " << cpu::IsaName(isa);
         }
         CompileFormula("th(1000)", code);
         EXPECT_TRUE(std::isnan(EvaluateFormula(code)));
         EXPECT_EQ(Engine.EvalStatus, StatusOk);
         // Polar angles of the default grid: corner, axes.
-        EXPECT_EQ(mathk::Atan2(-10, -10), -3 * std::numbers::pi / 4) << mathk::IsaName(isa);
+        EXPECT_EQ(mathk::Atan2(-10, -10), -3 * std::numbers::pi / 4) << cpu::IsaName(isa);
         EXPECT_EQ(mathk::Atan2(10, 0), std::numbers::pi / 2);
         EXPECT_EQ(mathk::Atan2(0, 10), 0.0);
         EXPECT_EQ(mathk::Atan2(0, -10), std::numbers::pi);
         EXPECT_EQ(mathk::Atan2(-10, 0), -std::numbers::pi / 2);
         EXPECT_EQ(mathk::Atan2(0, 0), 0.0);
     }
-    mathk::UseIsa(mathk::BestIsa());
+    cpu::UseIsa(cpu::BestIsa());
 }
 
 // The scalar form is the block form on one point, whatever the other points of the block
@@ -537,8 +533,8 @@ TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
         {mathk::LogBlock, mathk::Log},   {mathk::Log10Block, mathk::Log10},
     };
     std::vector<double> x(4096), y(4096), out(4096);
-    for (mathk::Isa isa : mathk::EveryIsa) {
-        if (!mathk::UseIsa(isa)) {
+    for (cpu::Isa isa : cpu::EveryIsa) {
+        if (!cpu::UseIsa(isa)) {
             continue;
         }
         for (double &v : x) {
@@ -554,13 +550,13 @@ TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
                 block(x.data() + first, out.data(), length);
                 for (size_t i = 0; i < length; ++i) {
                     ASSERT_TRUE(SameBits(out[i], scalar(x[first + i])))
-                        << mathk::IsaName(isa) << " at " << x[first + i] << " of " << length;
+                        << cpu::IsaName(isa) << " at " << x[first + i] << " of " << length;
                 }
             }
             mathk::Atan2Block(x.data() + first, y.data() + first, out.data(), length);
             for (size_t i = 0; i < length; ++i) {
                 ASSERT_TRUE(SameBits(out[i], mathk::Atan2(x[first + i], y[first + i])))
-                    << mathk::IsaName(isa) << " of " << length;
+                    << cpu::IsaName(isa) << " of " << length;
             }
         };
         check(0, x.size());
@@ -569,7 +565,7 @@ TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
             check(first, length);
         }
     }
-    mathk::UseIsa(mathk::BestIsa());
+    cpu::UseIsa(cpu::BestIsa());
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The renderer's call stream against the reference renderer that computes every vertex as
 // it sends it: every call and every argument, bit for bit, for both draw methods (and one
-// that draws nothing), every flag combination, grid shapes from degenerate to the largest,
+// that draws nothing), every flag combination, grid shapes from the smallest to the largest,
 // NaN and infinite heights, reversed and empty ranges, odd clamps and scales; on one thread
 // and on all. The portable build runs it on the plain code.
+#include "cpu/vector_code.h"
 #include "cpu/workers.h"
 #include "render/surface_renderer.h"
 #include "support/frame_calls.h"
@@ -90,8 +91,7 @@ const Ranges RangeCases[] = {
     {"scaleInfinite", -1, 1, -1, 1, -1, 1, std::numeric_limits<double>::infinity()},
 };
 
-const Shape SmallShapes[] = {{-1, -1}, {-3, 2}, {2, -1}, {0, 0}, {0, 4},   {4, 0},
-                             {1, 1},   {2, 3},  {7, 5},  {1, 9}, {40, 37}, {10, 1}};
+const Shape SmallShapes[] = {{10, 10}, {10, 11}, {11, 10}, {13, 17}, {40, 37}, {17, 10}};
 
 // Full records compared word by word: the first difference is reported.
 void ExpectSameRecorded(const PlotState &p, const std::string &what) {
@@ -172,6 +172,26 @@ TEST_P(FrameStream, LargestGridEverythingDrawn) {
         SetFlags(p, method, 15);
         ExpectSameHashed(p, Describe(p, RangeCases[0].name));
     }
+}
+
+// Every version of the frame's vector code that the processor runs gives the same stream,
+// on a grid shared among threads.
+TEST(FrameStreamEveryIsa, SharedGridEveryFlag) {
+    auto owner = std::make_unique<PlotState>();
+    PlotState &p = *owner;
+    FillHeights(p, true);
+    ApplyRanges(p, RangeCases[1]);
+    p.Xsegs = 150, p.Ysegs = 131;
+    for (const cpu::Isa isa : cpu::EveryIsa) {
+        if (!cpu::UseIsa(isa))
+            continue;
+        for (int method : {0, 1})
+            for (int flags = 0; flags < 16; ++flags) {
+                SetFlags(p, method, flags);
+                ExpectSameHashed(p, Describe(p, RangeCases[1]) + " on " + cpu::IsaName(isa));
+            }
+    }
+    ASSERT_TRUE(cpu::UseIsa(cpu::BestIsa()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FrameStream,

@@ -1,4 +1,4 @@
-// The per-point rules of a frame and the call stream the program sends on small grids: the
+// The per-point rules of a frame and the call stream the program sends on the smallest grids: the
 // rules as the reference renderer writes them, and the program's stream against the same
 // expected values.
 #include "support/frame_calls.h"
@@ -113,11 +113,12 @@ Frame Parse(const std::vector<Call> &calls) {
 
 class Renderer : public testing::Test {
 protected:
-    // A 2 x 3 grid over [0, 2] x [0, 3], clamp -10..10, faces only, no colours or normals.
+    // A 10 x 11 grid over [0, 10] x [0, 11] (spacing 1), clamp -10..10, faces only, no
+    // colours or normals.
     void SetUp() override {
-        p.Xmin = 0, p.Xmax = 2, p.Ymin = 0, p.Ymax = 3;
+        p.Xmin = 0, p.Xmax = 10, p.Ymin = 0, p.Ymax = 11;
         p.Zmin = -10, p.Zmax = 10, p.Zscale = 1;
-        p.Xsegs = 2, p.Ysegs = 3;
+        p.Xsegs = 10, p.Ysegs = 11;
         p.ShowFaces = true;
         p.ShowWires = false;
         p.ColourBands = false;
@@ -171,12 +172,12 @@ TEST_F(Renderer, StripsRunOneQuadStripPerColumnPairAlternatingColumns) {
     FillHeights([](int i, int j) { return i + 0.25 * j; });
     const Frame f = Strips();
     ExpectFrameStart(f.prologue);
-    ASSERT_EQ(f.blocks.size(), 2u);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(f.blocks.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
         const Block &b = f.blocks[i].second;
         EXPECT_EQ(b.primitive, Primitive::QuadStrip);
-        ASSERT_EQ(b.vertices.size(), 8u);
-        for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(b.vertices.size(), 24u);
+        for (int k = 0; k < 24; ++k) {
             ExpectSame(b.vertices[k].position, At(i + k % 2, k / 2));
             EXPECT_FALSE(b.vertices[k].colour);
             EXPECT_FALSE(b.vertices[k].normal);
@@ -186,25 +187,26 @@ TEST_F(Renderer, StripsRunOneQuadStripPerColumnPairAlternatingColumns) {
 
 TEST_F(Renderer, GridPositionsFollowTheRangesInDoubleRoundedOnce) {
     p.Xmin = -1, p.Xmax = 1, p.Ymin = 0.1, p.Ymax = 0.7;
-    p.Xsegs = 3, p.Ysegs = 3;
+    p.Xsegs = 13, p.Ysegs = 13;
     const Frame f = Strips();
-    ASSERT_EQ(f.blocks.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 8; ++k) {
+    ASSERT_EQ(f.blocks.size(), 13u);
+    for (int i = 0; i < 13; ++i)
+        for (int k = 0; k < 28; ++k) {
             const Vec v = f.blocks[i].second.vertices[k].position;
             const int gi = i + k % 2, gj = k / 2;
-            EXPECT_EQ(v.x, static_cast<float>(-1 + (2.0 * gi) / 3));
-            EXPECT_EQ(v.y, static_cast<float>(0.1 + ((0.7 - 0.1) * gj) / 3));
+            EXPECT_EQ(v.x, static_cast<float>(-1 + (2.0 * gi) / 13));
+            EXPECT_EQ(v.y, static_cast<float>(0.1 + ((0.7 - 0.1) * gj) / 13));
         }
 }
 
 TEST_F(Renderer, CellsComeInColumnMajorOrderAsTwoTriangleStrips) {
-    p.Xsegs = 2, p.Ysegs = 2;
     const Frame f = Cells();
     ExpectFrameStart(f.prologue);
-    ASSERT_EQ(f.blocks.size(), 4u);
-    const int expected[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-    for (int n = 0; n < 4; ++n) {
+    ASSERT_EQ(f.blocks.size(), 110u);
+    // Block n and the cell (i, j) it draws.
+    const int expected[][3] = {{0, 0, 0},  {1, 0, 1},  {10, 0, 10}, {11, 1, 0},
+                               {12, 1, 1}, {57, 5, 2}, {109, 9, 10}};
+    for (const auto &[n, i, j] : expected) {
         const Block &b = f.blocks[n].second;
         EXPECT_EQ(b.primitive, Primitive::TriangleStrip);
         ASSERT_EQ(b.vertices.size(), 4u);
@@ -213,8 +215,8 @@ TEST_F(Renderer, CellsComeInColumnMajorOrderAsTwoTriangleStrips) {
             minX = std::min(minX, v.position.x);
             minY = std::min(minY, v.position.y);
         }
-        EXPECT_EQ(minX, At(expected[n][0], 0).x) << "cell " << n;
-        EXPECT_EQ(minY, At(0, expected[n][1]).y) << "cell " << n;
+        EXPECT_EQ(minX, At(i, 0).x) << "cell " << n;
+        EXPECT_EQ(minY, At(0, j).y) << "cell " << n;
     }
 }
 
@@ -230,11 +232,11 @@ class CellSplit : public Renderer, public testing::WithParamInterface<SplitCase>
 
 TEST_P(CellSplit, ShorterDiagonalTiesToBDNaNToAC) {
     const SplitCase &k = GetParam();
-    p.Xsegs = 1, p.Ysegs = 1, p.Xmax = 1, p.Ymax = 1;
     p.Zmin = k.zmin;
     p.Heights[0][0] = k.a, p.Heights[1][0] = k.b, p.Heights[1][1] = k.c, p.Heights[0][1] = k.d;
+    // Cell (0, 0), the first drawn.
     const Frame f = Cells();
-    ASSERT_EQ(f.blocks.size(), 1u);
+    ASSERT_EQ(f.blocks.size(), 110u);
     const auto &v = f.blocks[0].second.vertices;
     ASSERT_EQ(v.size(), 4u);
     const int order[2][4][2] = {{{1, 0}, {1, 1}, {0, 0}, {0, 1}}, {{1, 1}, {0, 1}, {1, 0}, {0, 0}}};
@@ -255,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Diagonals, CellSplit,
                          [](const auto &c) { return std::string(c.param.name); });
 
 TEST_F(Renderer, HeightsRisingAlongXTieInEveryCell) {
-    p.Xsegs = 3, p.Ysegs = 3, p.Xmin = -1.5, p.Xmax = 4;
-    FillHeights([&](int i, int) { return p.Xmin + (p.Xmax - p.Xmin) * i / 3; });
+    p.Xsegs = 10, p.Ysegs = 10, p.Xmin = -1.5, p.Xmax = 4, p.Ymax = 5.5;
+    FillHeights([&](int i, int) { return p.Xmin + (p.Xmax - p.Xmin) * i / 10; });
     for (const auto &[before, b] : Cells().blocks) {
         // C D B A: the first vertex is the cell's far corner.
         EXPECT_GT(b.vertices[0].position.x, b.vertices[3].position.x);
@@ -268,25 +270,25 @@ TEST_F(Renderer, WiresDrawConstantXLinesThenConstantYLinesInGrey) {
     p.ShowFaces = false, p.ShowWires = true;
     const Frame f = Strips();
     ExpectFrameStart(f.prologue);
-    ASSERT_EQ(f.blocks.size(), 3u + 4u);
+    ASSERT_EQ(f.blocks.size(), 11u + 12u);
     const auto &grey = f.blocks[0].first.back();
     EXPECT_EQ(grey.kind, Call::Color);
     EXPECT_EQ(grey.a, 0.5f);
     EXPECT_EQ(grey.b, 0.5f);
     EXPECT_EQ(grey.c, 0.5f);
-    for (int i = 0; i <= 2; ++i) {
+    for (int i = 0; i <= 10; ++i) {
         const Block &b = f.blocks[i].second;
         EXPECT_EQ(b.primitive, Primitive::LineStrip);
-        ASSERT_EQ(b.vertices.size(), 4u);
-        for (int j = 0; j <= 3; ++j) {
+        ASSERT_EQ(b.vertices.size(), 12u);
+        for (int j = 0; j <= 11; ++j) {
             ExpectSame(b.vertices[j].position, At(i, j));
             EXPECT_FALSE(b.vertices[j].colour);
         }
     }
-    for (int j = 0; j <= 3; ++j) {
-        const Block &b = f.blocks[3 + j].second;
-        ASSERT_EQ(b.vertices.size(), 3u);
-        for (int i = 0; i <= 2; ++i)
+    for (int j = 0; j <= 11; ++j) {
+        const Block &b = f.blocks[11 + j].second;
+        ASSERT_EQ(b.vertices.size(), 11u);
+        for (int i = 0; i <= 10; ++i)
             ExpectSame(b.vertices[i].position, At(i, j));
     }
 }
@@ -294,10 +296,10 @@ TEST_F(Renderer, WiresDrawConstantXLinesThenConstantYLinesInGrey) {
 TEST_F(Renderer, WiresFollowTheFacesInBothMethodsAndCarryColoursAndNormals) {
     p.ShowWires = true, p.ColourBands = true, p.Lighting = true;
     const Frame strips = Strips(), cells = Cells();
-    ASSERT_EQ(strips.blocks.size(), 2u + 7u);
-    ASSERT_EQ(cells.blocks.size(), 6u + 7u);
-    for (size_t n = 0; n < 7; ++n) {
-        const Block &a = strips.blocks[2 + n].second, &b = cells.blocks[6 + n].second;
+    ASSERT_EQ(strips.blocks.size(), 10u + 23u);
+    ASSERT_EQ(cells.blocks.size(), 110u + 23u);
+    for (size_t n = 0; n < 23; ++n) {
+        const Block &a = strips.blocks[10 + n].second, &b = cells.blocks[110 + n].second;
         ASSERT_EQ(a.vertices.size(), b.vertices.size());
         for (size_t k = 0; k < a.vertices.size(); ++k) {
             ExpectSame(a.vertices[k].position, b.vertices[k].position);
@@ -312,7 +314,7 @@ TEST_F(Renderer, FramesByDrawMethod) {
         size_t blocks;
         Primitive primitive;
     };
-    for (const Case &c : {Case{0, 2, Primitive::QuadStrip}, Case{1, 6, Primitive::TriangleStrip},
+    for (const Case &c : {Case{0, 10, Primitive::QuadStrip}, Case{1, 110, Primitive::TriangleStrip},
                           Case{2, 0, {}}, Case{-1, 0, {}}}) {
         p.DrawMethod = c.method;
         RecordingSink sink;
@@ -420,16 +422,17 @@ TEST(SlopeFactors, ZScaleOverGridSpacing) {
 
 // Heights i^2 along x and 3 j^2 along y over spacing 0.5 with Zscale 2: slope factors 4.
 TEST_F(Renderer, NormalsUseOneSidedDifferencesAtBordersAndCentralInside) {
-    p.Xsegs = 3, p.Ysegs = 3, p.Xmax = 1.5, p.Ymax = 1.5, p.Zscale = 2;
+    p.Xsegs = 10, p.Ysegs = 10, p.Xmax = 5, p.Ymax = 5, p.Zscale = 2;
     FillHeights([](int i, int j) { return i * i + 3 * j * j; });
     const reference::FrameFactors ff = reference::ComputeFrameFactors(p);
     ASSERT_EQ(ff.SlopeX, 4.0f);
     ASSERT_EQ(ff.SlopeY, 4.0f);
-    // Differences of i^2 at i = 0..3: one-sided 1, central (4-0)/2, (9-1)/2, one-sided 5.
-    const float dx[4] = {1, 2, 4, 5};
-    const float dy[4] = {3, 6, 12, 15};
-    for (int i = 0; i <= 3; ++i) {
-        for (int j = 0; j <= 3; ++j) {
+    // Differences of i^2 at i = 0..10: one-sided 1, central ((i+1)^2 - (i-1)^2)/2 = 2i,
+    // one-sided 100 - 81 at the far border.
+    const float dx[11] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 19};
+    const float dy[11] = {3, 6, 12, 18, 24, 30, 36, 42, 48, 54, 57};
+    for (int i = 0; i <= 10; ++i) {
+        for (int j = 0; j <= 10; ++j) {
             const float gx = 4 * dx[i], gy = 4 * dy[j];
             const double n = 1 / std::sqrt(double(gx) * gx + double(gy) * gy + 1);
             const reference::Vec3f v = reference::VertexNormal(p, ff, i, j);
@@ -442,11 +445,11 @@ TEST_F(Renderer, NormalsUseOneSidedDifferencesAtBordersAndCentralInside) {
     // The program's frame sends the same normals: strip i holds columns i and i + 1.
     p.Lighting = true;
     const Frame f = Strips();
-    ASSERT_EQ(f.blocks.size(), 3u);
-    for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(f.blocks.size(), 10u);
+    for (int s = 0; s < 10; ++s) {
         const auto &vertices = f.blocks[s].second.vertices;
-        ASSERT_EQ(vertices.size(), 8u);
-        for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(vertices.size(), 22u);
+        for (int k = 0; k < 22; ++k) {
             const int i = s + k % 2, j = k / 2;
             const float gx = 4 * dx[i], gy = 4 * dy[j];
             const double n = 1 / std::sqrt(double(gx) * gx + double(gy) * gy + 1);
@@ -483,7 +486,7 @@ TEST_F(Renderer, EqualRangeBoundsGiveNonFiniteNormalsButTheFrameCompletes) {
     p.Lighting = true;
     FillHeights([](int, int j) { return j; });
     const Frame f = Cells();
-    EXPECT_EQ(f.blocks.size(), 6u);
+    EXPECT_EQ(f.blocks.size(), 110u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -503,10 +506,9 @@ TEST_P(Clamp, UnscaledHeightClampedThenScaled) {
     p.Zmin = c.zmin, p.Zmax = c.zmax, p.Zscale = c.zscale;
     p.Heights[1][2] = c.height;
     EXPECT_EQ(reference::ClampedHeight(p, 1, 2), c.expected);
-    // The vertex is drawn at that height.
-    p.Xsegs = 1, p.Ysegs = 2;
+    // The vertex is drawn at that height: point (1, 2) is the first strip's sixth vertex.
     const Frame f = Strips();
-    EXPECT_EQ(f.blocks[0].second.vertices.back().position.z, c.expected);
+    EXPECT_EQ(f.blocks[0].second.vertices[5].position.z, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/eval.h"
+#include "plot/plot_variables.h"
 #include "support/bits.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // each hold exactly the routines of the engine; the README's binding levels are the
 // compiler's; every example formula of the README and the manual page compiles.
 #include "engine/eval.h"
+#include "plot/plot_variables.h"
 #include "ui/about_dialog.h"
 
 #include <QPlainTextEdit>
