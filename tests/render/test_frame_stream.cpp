@@ -188,7 +188,7 @@ TEST(FrameStreamEveryIsa, SharedGridEveryFlag) {
         for (int method : {0, 1})
             for (int flags = 0; flags < 16; ++flags) {
                 SetFlags(p, method, flags);
-                ExpectSameHashed(p, Describe(p, RangeCases[1]) + " on " + cpu::IsaName(isa));
+                ExpectSameHashed(p, Describe(p, RangeCases[1].name) + " on " + cpu::IsaName(isa));
             }
     }
     ASSERT_TRUE(cpu::UseIsa(cpu::BestIsa()));
