@@ -33,11 +33,10 @@ Counts TakeCounts() {
 // white, grey, the last vertex's colour and normal.
 constexpr long DirectValues = 4;
 
-class DragGLCallsTest : public MainFormTest {
+class DragGLCallsTest : public RealInputWindowTest {
 protected:
     void SetUp() override {
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready()) << "no XTest on this display";
+        ASSERT_NO_FATAL_FAILURE(RealInputWindowTest::SetUp());
         ASSERT_NE(dlsym(RTLD_DEFAULT, "morlaine_gl_attribute_calls"), nullptr)
             << "the counting library is not preloaded";
         // Every attribute the arrays can carry: faces and wires, colours and normals.
@@ -48,12 +47,6 @@ protected:
             QTest::mouseClick(Button("LightButton"), Qt::LeftButton);
         ASSERT_TRUE(Plot().ShowFaces && Plot().ShowWires && Plot().ColourBands && Plot().Lighting);
     }
-    void TearDown() override {
-        input.Release(1);
-        input.Settle(50);
-        MainFormTest::TearDown();
-    }
-
     void UseGrid(int n) {
         for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
             TypeInto(Field(count), QString::number(n));
@@ -96,8 +89,6 @@ protected:
         input.Settle(50);
         return TakeCounts();
     }
-
-    RealInput input;
 };
 
 double RotZ(const PlotState &p) {

@@ -3,10 +3,9 @@
 // owner gone. The program stays alive; the formula box takes plain text up to its limit,
 // line breaks included, and nothing else; the read-only About memo never changes. The
 // clipboards are owned by another X client (xclip), as they are on a desktop.
-#include "support/main_form_fixture.h"
 #include "ui/about_dialog.h"
 // After the program's headers: Xlib's macros would clash with their names.
-#include "support/real_input.h"
+#include "support/real_input_window.h"
 
 #include <QBuffer>
 #include <QDropEvent>
@@ -39,11 +38,10 @@ QString LongText() {
 
 using PasteCase = std::tuple<Way, Clip, Into>;
 
-class PasteTest : public MainFormTest, public ::testing::WithParamInterface<PasteCase> {
+class PasteTest : public RealInputWindowParamTest<PasteCase> {
 protected:
     void SetUp() override {
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready());
+        ASSERT_NO_FATAL_FAILURE(RealInputWindowParamTest<PasteCase>::SetUp());
         xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
         ASSERT_FALSE(xclip.isEmpty()) << "xclip is needed to own the clipboards";
     }
@@ -54,7 +52,7 @@ protected:
         }
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
-        MainFormTest::TearDown();
+        RealInputWindowParamTest<PasteCase>::TearDown();
     }
 
     // The selection the way reads: the primary selection for a middle click, the clipboard
@@ -223,7 +221,6 @@ protected:
         input.Settle(300);
     }
 
-    RealInput input;
     QProcess owner;
     QString xclip;
 };

@@ -29,10 +29,7 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
            std::to_string(info.param.PauseMs) + "ms";
 }
 
-template <class Param>
-class RealInputTest : public RealInputWindowTest, public ::testing::WithParamInterface<Param> {};
-
-class RealDragTest : public RealInputTest<Pace> {
+class RealDragTest : public RealInputWindowParamTest<Pace> {
 protected:
     // Presses on the widget's centre, travels 100 pixels along (ux, uy) at the given pace,
     // then rests a moment with the button held.
@@ -133,7 +130,7 @@ std::string PressCaseName(const ::testing::TestParamInfo<PressCase> &info) {
            std::to_string(c.PauseMs) + "ms" + (c.Reversed ? "_Reversed" : "");
 }
 
-class DragFromThePressTest : public RealInputTest<PressCase> {
+class DragFromThePressTest : public RealInputWindowParamTest<PressCase> {
 protected:
     bool OnView() const {
         return GetParam().On == Target::ViewLeft || GetParam().On == Target::ViewRight;
@@ -179,11 +176,6 @@ protected:
         }
     }
     unsigned XButton() const { return GetParam().On == Target::ViewRight ? 3 : 1; }
-
-    void TearDown() override {
-        input.Release(XButton());
-        RealInputTest<PressCase>::TearDown();
-    }
 
     void Prepare() {
         const PressCase &c = GetParam();
@@ -269,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DragFromThePressTest, ::testing::ValuesIn(PressC
 // What a release leaves: the pointer's travel after the button went up is not the drag's;
 // a click on the screen's left edge neither warps the pointer nor turns the view; a drag
 // already ended by a lost release is not ended, nor resampled, a second time.
-using ReleaseTest = RealInputTest<int>;
+using ReleaseTest = RealInputWindowTest;
 
 TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
     for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
@@ -417,13 +409,9 @@ struct SecondPress {
     bool OnView;
 };
 
-class SecondPressTest : public MainFormTest, public ::testing::WithParamInterface<SecondPress> {
-protected:
-    RealInput input;
-};
+using SecondPressTest = RealInputWindowParamTest<SecondPress>;
 
 TEST_P(SecondPressTest, DragsLikeAFirstPress) {
-    ASSERT_TRUE(input.Ready());
     const SecondPress c = GetParam();
     QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
     const QPoint start = target->mapToGlobal(target->rect().center());
@@ -472,13 +460,9 @@ struct LostRelease {
     bool OnView;
 };
 
-class LostReleaseTest : public MainFormTest, public ::testing::WithParamInterface<LostRelease> {
-protected:
-    RealInput input;
-};
+using LostReleaseTest = RealInputWindowParamTest<LostRelease>;
 
 TEST_P(LostReleaseTest, EndsTheDrag) {
-    ASSERT_TRUE(input.Ready());
     const LostRelease c = GetParam();
     QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
     const QPoint start = target->mapToGlobal(target->rect().center());
@@ -540,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A press on selected text and a move: a field drags its value, and neither a field nor
 // the formula box starts the toolkit's own drag of the text (a second such drag while one
 // runs is refused with a warning, and the first takes the pointer from the program).
-using TextDragTest = RealInputTest<const char *>;
+using TextDragTest = RealInputWindowParamTest<const char *>;
 
 TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
     const bool formula = std::string(GetParam()) == "Formula";
