@@ -170,7 +170,6 @@ protected:
         }
         case Way::ContextMenu: {
             // The menu runs a loop of its own: its Paste entry is chosen from inside it.
-            bool chosen = false;
             QTimer pick;
             QObject::connect(&pick, &QTimer::timeout, [&] {
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -182,7 +181,7 @@ protected:
                             .startsWith(QStringLiteral("Paste")) &&
                         action->isEnabled()) {
                         action->trigger();
-                        chosen = true;
+                        pasteChosen = true;
                     }
                 }
                 menu->close();
@@ -196,7 +195,6 @@ protected:
             input.Release(3);
             input.Settle(500);
             pick.stop();
-            static_cast<void>(chosen);
             break;
         }
         case Way::Drop: {
@@ -223,6 +221,8 @@ protected:
 
     QProcess owner;
     QString xclip;
+    // A context menu's Paste entry was there, enabled, and chosen.
+    bool pasteChosen = false;
 };
 
 TEST_P(PasteTest, TakesPlainTextAndNothingElse) {
@@ -242,6 +242,11 @@ TEST_P(PasteTest, TakesPlainTextAndNothingElse) {
     const bool gives = clip == Clip::Text || clip == Clip::LongText ||
                        (way == Way::Drop && clip == Clip::OwnerGone);
     const QString after = TextOf(control);
+    if (way == Way::ContextMenu) {
+        // The menu offers Paste when there is text to paste into an editable box; a field's
+        // right button drags its value and opens no menu.
+        EXPECT_EQ(pasteChosen, gives && into == Into::Formula);
+    }
     if (into == Into::Memo || !gives) {
         EXPECT_EQ(Str(after), Str(before));
     } else if (into == Into::Formula) {
