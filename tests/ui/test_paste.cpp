@@ -2,19 +2,18 @@
 // every way in, with the clipboard empty, holding text, holding only an image, or with its
 // owner gone. The program stays alive; the formula box takes plain text up to its limit,
 // line breaks included, and nothing else; the read-only About memo never changes. The
-// clipboards are owned by another X client (xclip), as they are on a desktop.
+// clipboards are owned by another X client (support/selection_owner.h), as they are on a
+// desktop.
 #include "ui/about_dialog.h"
 // After the program's headers: Xlib's macros would clash with their names.
 #include "support/real_input_window.h"
+#include "support/selection_owner.h"
 
 #include <QBuffer>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <X11/keysym.h>
@@ -40,16 +39,9 @@ using PasteCase = std::tuple<Way, Clip, Into>;
 
 class PasteTest : public RealInputWindowParamTest<PasteCase> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(RealInputWindowParamTest<PasteCase>::SetUp());
-        xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-        ASSERT_FALSE(xclip.isEmpty()) << "xclip is needed to own the clipboards";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(RealInputWindowParamTest<PasteCase>::SetUp()); }
     void TearDown() override {
-        if (owner.state() != QProcess::NotRunning) {
-            owner.kill();
-            owner.waitForFinished();
-        }
+        owner.reset();
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         RealInputWindowParamTest<PasteCase>::TearDown();
@@ -57,22 +49,17 @@ protected:
 
     // The selection the way reads: the primary selection for a middle click, the clipboard
     // otherwise.
-    QString Selection() const {
-        return std::get<0>(GetParam()) == Way::MiddleClick ? QStringLiteral("primary")
-                                                           : QStringLiteral("clipboard");
+    std::string Selection() const {
+        return std::get<0>(GetParam()) == Way::MiddleClick ? "PRIMARY" : "CLIPBOARD";
     }
 
     // Another client takes the selection with the given data, and keeps serving it until it
-    // is killed.
-    void Own(const QByteArray &data, const QString &type) {
-        owner.setProgram(xclip);
-        owner.setArguments({QStringLiteral("-quiet"), QStringLiteral("-selection"), Selection(),
-                            QStringLiteral("-t"), type, QStringLiteral("-i")});
-        owner.start();
-        ASSERT_TRUE(owner.waitForStarted());
-        owner.write(data);
-        owner.closeWriteChannel();
-        QTest::qWait(300); // until it owns the selection
+    // quits.
+    void Own(const QByteArray &data, const char *type) {
+        owner = std::make_unique<SelectionServer>(SelectionNames{Selection()},
+                                                  SelectionContent{type, data.toStdString()});
+        ASSERT_TRUE(owner->Holding());
+        QTest::qWait(100); // until the program has heard of the new owner
     }
 
     void PrepareClipboard(Clip clip) {
@@ -80,10 +67,10 @@ protected:
         case Clip::Empty:
             break;
         case Clip::Text:
-            Own(kText.toUtf8(), QStringLiteral("UTF8_STRING"));
+            Own(kText.toUtf8(), "UTF8_STRING");
             break;
         case Clip::LongText:
-            Own(LongText().toUtf8(), QStringLiteral("UTF8_STRING"));
+            Own(LongText().toUtf8(), "UTF8_STRING");
             break;
         case Clip::ImageOnly: {
             QImage image(8, 8, QImage::Format_RGB32);
@@ -92,13 +79,12 @@ protected:
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            Own(png, QStringLiteral("image/png"));
+            Own(png, "image/png");
             break;
         }
         case Clip::OwnerGone:
-            Own(kText.toUtf8(), QStringLiteral("UTF8_STRING"));
-            owner.kill();
-            owner.waitForFinished();
+            Own(kText.toUtf8(), "UTF8_STRING");
+            owner.reset();
             QTest::qWait(100);
             break;
         }
@@ -219,8 +205,7 @@ protected:
         input.Settle(300);
     }
 
-    QProcess owner;
-    QString xclip;
+    std::unique_ptr<SelectionServer> owner;
     // A context menu's Paste entry was there, enabled, and chosen.
     bool pasteChosen = false;
 };
