@@ -31,13 +31,12 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from weston_session import stop, wait_for, xwayland_display  # noqa: E402
-from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
-                         start_accessibility_bus, text_of)
+from weston_session import session_place, stop, wait_for, xwayland_display  # noqa: E402
+from accessible_session import (accessible_env, check, failures, find_app,  # noqa: E402
+                                program_env, start_accessibility_bus, text_of)
 
 # weston's output, which is also XWayland's screen.
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1024, 768
@@ -206,13 +205,7 @@ def stable(read, seconds):
 
 def main():
     program = sys.argv[1]
-    runtime = tempfile.mkdtemp(prefix="morlaine-wayland-drags-")
-    os.chmod(runtime, 0o700)
-    socket = "morlaine-drags-%d" % os.getpid()
-    log = os.path.join(runtime, "weston.log")
-    base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_PRELOAD")}
-    base["XDG_RUNTIME_DIR"] = runtime
+    runtime, socket, log, base = session_place("wayland-drags")
     server, outer = start_outer_server()
     weston = app_process = bus = cursor = None
     try:
@@ -232,13 +225,8 @@ def main():
 
         env = accessible_env(dict(base, WAYLAND_DISPLAY=socket, DISPLAY=inner))
         bus, pyatspi = start_accessibility_bus(env)
-        app_env = dict(env)
-        # Libraries preloaded into the program only (a sanitizer build keeps its GL driver
-        # loaded this way), not into the compositor, the bus or this script.
-        if os.environ.get("MORLAINE_PROGRAM_PRELOAD"):
-            app_env["LD_PRELOAD"] = os.environ["MORLAINE_PROGRAM_PRELOAD"]
-        app_process = subprocess.Popen([program], env=app_env)
-        app, nodes = find_app(pyatspi, time.time() + 150)
+        app_process = subprocess.Popen([program], env=program_env(env))
+        app, nodes = find_app(pyatspi, time.time() + 150, holding="Xmin")
         check(app is not None, "the program starts and appears on the accessibility bus")
         if app is None:
             return 1

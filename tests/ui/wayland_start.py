@@ -14,13 +14,12 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from weston_session import stop, wait_for, xwayland_display  # noqa: E402
-from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
-                         start_accessibility_bus)
+from weston_session import session_place, stop, wait_for, xwayland_display  # noqa: E402
+from accessible_session import (accessible_env, check, failures, find_app,  # noqa: E402
+                                program_env, start_accessibility_bus)
 
 
 def x_windows(display):
@@ -32,13 +31,7 @@ def x_windows(display):
 
 def main():
     program = sys.argv[1]
-    runtime = tempfile.mkdtemp(prefix="morlaine-wayland-")
-    os.chmod(runtime, 0o700)
-    socket = "morlaine-test-%d" % os.getpid()
-    log = os.path.join(runtime, "weston.log")
-    base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    base["XDG_RUNTIME_DIR"] = runtime
+    runtime, socket, log, base = session_place("wayland")
     weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
                                "--socket=" + socket, "--idle-time=0", "--log=" + log],
                               env=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -52,9 +45,9 @@ def main():
         env = accessible_env(dict(base, WAYLAND_DISPLAY=socket, DISPLAY=display))
         bus, pyatspi = start_accessibility_bus(env)
 
-        app_process = subprocess.Popen([program], env=env)
+        app_process = subprocess.Popen([program], env=program_env(env))
         # A loaded machine can take long to bring the program and its whole tree onto the bus.
-        app, nodes = find_app(pyatspi, time.time() + 150)
+        app, nodes = find_app(pyatspi, time.time() + 150, holding="Xmin")
         check(app is not None, "the program starts and appears on the accessibility bus "
               "(program %s)" % ("running" if app_process.poll() is None
                                 else "ended with %s" % app_process.returncode))
