@@ -61,6 +61,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -1345,21 +1346,31 @@ void PrintTail(const std::string &file, size_t lines) {
         std::fprintf(stderr, "  | %s\n", all[i].c_str());
 }
 
-// The program's flags from its state report (src/ui/state_report.h); empty when it does
-// not answer.
+// The fields of a state report's line (src/ui/state_report.h), by name: its words
+// name=number, in any order; a word of another form is no field.
+std::map<std::string, int> ReportFields(const std::string &line) {
+    std::map<std::string, int> fields;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        const size_t eq = word.find('=');
+        int value = 0;
+        const char *end = word.data() + word.size();
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        if (const auto [at, error] = std::from_chars(word.data() + eq + 1, end, value);
+            error == std::errc() && at == end)
+            fields[word.substr(0, eq)] = value;
+    }
+    return fields;
+}
+
+// The program's flags from its state report; empty when it does not answer.
 std::map<std::string, int> ProgramFlags(int fd, const std::function<void()> &whileWaiting) {
-    std::map<std::string, int> flags;
     static std::string buffer;
     if (write(fd, "?\n", 2) != 2)
-        return flags;
+        return {};
     const auto line = ReadLine(fd, buffer, kBusyLimit, whileWaiting);
-    if (!line)
-        return flags;
-    std::istringstream in(*line);
-    for (std::string word; in >> word;)
-        if (const size_t eq = word.find('='); eq != std::string::npos)
-            flags[word.substr(0, eq)] = std::stoi(word.substr(eq + 1));
-    return flags;
+    return line ? ReportFields(*line) : std::map<std::string, int>{};
 }
 
 // Every switch's announced state against the program's flags: what is out of step, or
