@@ -258,43 +258,9 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
 INSTANTIATE_TEST_SUITE_P(Cases, DragFromThePressTest, ::testing::ValuesIn(PressCases),
                          PressCaseName);
 
-// What a release leaves: the pointer's travel after the button went up is not the drag's;
-// a click on the screen's left edge neither warps the pointer nor turns the view; a drag
-// already ended by a lost release is not ended, nor resampled, a second time.
+// What a release leaves when real input queues up behind it; the rule, one event at a time,
+// is the drag handlers' unit tests'.
 using ReleaseTest = RealInputWindowTest;
-
-TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
-    for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
-        TypeInto(Field(count), "1023");
-        QTest::keyClick(Field(count), Qt::Key_Return);
-    }
-    for (const bool onView : {false, true}) {
-        SCOPED_TRACE(onView ? "view" : "field");
-        QWidget *target = onView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
-        const QPoint start = target->mapToGlobal(target->rect().center());
-        const QPoint dir = onView ? QPoint(1, 0) : QPoint(0, -1);
-        const auto value = [&] { return onView ? Plot().ViewRotZ : Plot().ParamU; };
-        input.MoveTo(start.x(), start.y());
-        input.Settle(50);
-        input.Press(1);
-        input.Settle(50);
-        input.MoveTo(start.x() + 100 * dir.x(), start.y() + 100 * dir.y());
-        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 90000))
-            << value() << " " << Str(Field("UEdit")->text()) << " " << form->Tracker().Active;
-        input.Settle(450);
-        // The release and then 300 pixels more, sent together while the program may still
-        // be drawing.
-        WhileTheProgramRuns([&](RealInput &own) {
-            own.Release(1);
-            for (int i = 1; i <= 30; ++i)
-                own.MoveTo(start.x() + (100 + 10 * i) * dir.x(),
-                           start.y() + (100 + 10 * i) * dir.y());
-        });
-        input.Settle(1500);
-        EXPECT_EQ(value(), onView ? 25.0 : 5.5);
-        EXPECT_FALSE(form->Tracker().Active);
-    }
-}
 
 // A program that is behind: the moves, the release and the motion after it all wait in the
 // queue together, at the largest grid with "Dynamic change" down, or while the program is
@@ -357,51 +323,6 @@ TEST_F(ReleaseTest, MotionQueuedBehindTheReleaseChangesNothing) {
     }
 }
 
-TEST_F(ReleaseTest, AClickOnTheScreensLeftEdgeMovesNeitherPointerNorView) {
-    // The window placed so that the view begins at the screen's left edge, as maximised.
-    const int left = form->SetupGL()->mapToGlobal(QPoint(0, 0)).x();
-    form->move(form->x() - left, form->y());
-    ASSERT_TRUE(
-        WorkUntil([&] { return form->SetupGL()->mapToGlobal(QPoint(0, 0)).x() == 0; }, 5000));
-    const int y = form->SetupGL()->mapToGlobal(form->SetupGL()->rect().center()).y();
-    for (const int x : {0, 1, 0}) {
-        SCOPED_TRACE(x);
-        input.MoveTo(x, y);
-        input.Settle(50);
-        input.Press(1);
-        input.Settle(50);
-        input.Release(1);
-        input.Settle(100);
-        EXPECT_EQ(QCursor::pos(), QPoint(x, y));
-        EXPECT_EQ(Plot().ViewRotZ, 45.0);
-        EXPECT_EQ(Plot().ViewRotX, 60.0);
-    }
-}
-
-TEST_F(ReleaseTest, ALostReleaseThenTheRealOneResamplesOnce) {
-    TLabeledEdit *u = Field("UEdit");
-    const QPoint start = u->mapToGlobal(u->rect().center());
-    input.MoveTo(start.x(), start.y());
-    input.Settle(50);
-    input.Press(1);
-    input.Settle(50);
-    input.MoveTo(start.x(), start.y() - 4);
-    ASSERT_TRUE(WorkUntil([&] { return Plot().ParamU == 5.02; }, 5000));
-    const int runs = form->SampleRuns();
-    // Another window takes the pointer and gives it back; the next move finds the capture
-    // gone and ends the drag. The pointer stays over the field, so the release reaches it.
-    form->Panel1()->grabMouse();
-    form->Panel1()->releaseMouse();
-    input.MoveTo(start.x(), start.y() - 6);
-    input.Settle(100);
-    EXPECT_FALSE(form->Tracker().Active);
-    EXPECT_EQ(form->SampleRuns(), runs + 1);
-    input.Release(1);
-    input.Settle(200);
-    EXPECT_EQ(form->SampleRuns(), runs + 1) << "the release of an ended drag resamples again";
-    EXPECT_EQ(Plot().ParamU, 5.02);
-}
-
 // A click, then a second press after gapMs (inside or outside the double-click interval)
 // that drags 100 pixels along (ux, uy).
 struct SecondPress {
@@ -451,10 +372,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecondPressTest,
                                     (p.param.OnView ? "OnTheView" : "OnAField");
                          });
 
-// A drag whose button release never reaches the program ends at the next sign of it: the
-// window hidden or minimised (the server drops the grab with the window), or the capture
-// taken by another window; hovering afterwards changes nothing.
-enum class Loss { Hidden, Minimised, GrabLost };
+// A drag whose button release never reaches the program ends when the window is hidden or
+// minimised: the X server drops the grab with the window. Hovering afterwards changes
+// nothing. (The other signs of a lost release are the drag handlers' unit tests'.)
+enum class Loss { Hidden, Minimised };
 struct LostRelease {
     Loss How;
     bool OnView;
@@ -482,19 +403,12 @@ TEST_P(LostReleaseTest, EndsTheDrag) {
     case Loss::Minimised:
         input.Iconify(window);
         break;
-    case Loss::GrabLost:
-        form->Panel1()->grabMouse(); // another window takes the pointer
-        form->Panel1()->releaseMouse();
-        input.MoveTo(start.x() + (c.OnView ? 31 : 0), start.y() - (c.OnView ? 0 : 31));
-        break;
     }
     input.Settle(100);
     input.Release(1);
     input.Settle(100);
-    if (c.How != Loss::GrabLost) {
-        input.Map(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
+    input.Map(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     input.Settle(100);
     const double atLoss = value();
     // Hovering with no button held, over the control and beyond it.
@@ -509,17 +423,17 @@ TEST_P(LostReleaseTest, EndsTheDrag) {
 }
 
 std::string LostReleaseName(const ::testing::TestParamInfo<LostRelease> &info) {
-    const char *const how[] = {"Hidden", "Minimised", "GrabLost"};
+    const char *const how[] = {"Hidden", "Minimised"};
     return std::string(how[static_cast<int>(info.param.How)]) +
            (info.param.OnView ? "OnTheView" : "OnAField");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LostReleaseTest,
-    ::testing::Values(LostRelease{Loss::Hidden, true}, LostRelease{Loss::Hidden, false},
-                      LostRelease{Loss::Minimised, true}, LostRelease{Loss::Minimised, false},
-                      LostRelease{Loss::GrabLost, true}, LostRelease{Loss::GrabLost, false}),
-    LostReleaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, LostReleaseTest,
+                         ::testing::Values(LostRelease{Loss::Hidden, true},
+                                           LostRelease{Loss::Hidden, false},
+                                           LostRelease{Loss::Minimised, true},
+                                           LostRelease{Loss::Minimised, false}),
+                         LostReleaseName);
 
 // A press on selected text and a move: a field drags its value, and neither a field nor
 // the formula box starts the toolkit's own drag of the text (a second such drag while one
