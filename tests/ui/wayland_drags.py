@@ -34,9 +34,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from weston_session import session_place, stop, wait_for, xwayland_display  # noqa: E402
-from accessible_session import (accessible_env, check, failures, find_app,  # noqa: E402
-                                program_env, start_accessibility_bus, text_of)
+from accessible_session import check, failures, text_of  # noqa: E402
+from weston_session import program_on_xwayland, session_place, stop, wait_for  # noqa: E402
 
 # weston's output, which is also XWayland's screen.
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1024, 768
@@ -207,7 +206,8 @@ def main():
     program = sys.argv[1]
     runtime, socket, log, base = session_place("wayland-drags")
     server, outer = start_outer_server()
-    weston = app_process = bus = cursor = None
+    weston = cursor = None
+    started = []
     try:
         check(outer is not None, "the outer X server starts")
         if outer is None:
@@ -218,16 +218,7 @@ def main():
                                   env=dict(base, DISPLAY=outer), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
 
-        inner = wait_for(lambda: xwayland_display(log), 30, pause=0.2)
-        check(inner is not None, "weston starts on the outer display with XWayland")
-        if inner is None:
-            return 1
-
-        env = accessible_env(dict(base, WAYLAND_DISPLAY=socket, DISPLAY=inner))
-        bus, pyatspi = start_accessibility_bus(env)
-        app_process = subprocess.Popen([program], env=program_env(env))
-        app, nodes = find_app(pyatspi, time.time() + 150, holding="Xmin")
-        check(app is not None, "the program starts and appears on the accessibility bus")
+        inner, pyatspi, app, nodes = program_on_xwayland(program, socket, log, base, started)
         if app is None:
             return 1
         roles = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
@@ -395,7 +386,7 @@ def main():
     finally:
         if cursor is not None:
             cursor.close()
-        stop((app_process, bus, weston, server))
+        stop(started[::-1] + [weston, server])
         shutil.rmtree(runtime, ignore_errors=True)
 
     print("%d failure(s)" % len(failures))
