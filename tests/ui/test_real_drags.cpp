@@ -1,12 +1,14 @@
-// Drags in the running window with real X input (XTest): the value at rest is the one of
-// the pointer's whole travel, whatever the number, spacing and pace of the motion events.
+// Drags in the running window with real X input (XTest), for what only real input shows:
+// the value at rest is the one of the pointer's whole travel, whatever the number, spacing
+// and pace of the motion events, the toolkit's merging of them and the time the press
+// waits for its handler; a second press, a hidden window and selected text under the press
+// do not change that. The drag handlers' rules one event at a time are their unit tests'
+// (tests/input).
 #include "support/real_input_window.h"
 
-#include <QCursor>
 #include <QDrag>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
