@@ -1,6 +1,7 @@
 // The X selections (PRIMARY, CLIPBOARD) held by another client, as another program on a
 // desktop holds them: text, or data of one other type only (a picture), answered to any
-// client that asks; or left with no owner, or with an owner that has quit. Plain Xlib,
+// client that asks; or left with no owner, or with an owner that has quit; and read by
+// another client, as another program pasting reads them (ConvertSelection). Plain Xlib,
 // shared by the window tests, which hold the selections from a thread of their own beside
 // the program's event loop (SelectionServer), and the soak, which serves them from its own
 // event loop (SelectionOwner).
@@ -12,7 +13,9 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -172,5 +175,54 @@ private:
     std::thread thread_;
     bool holding_ = false;
 };
+
+// Asks the owner of a selection for its content in a type, on a connection of its own, and
+// waits at most ms milliseconds for the answer: the content, or nothing when the selection
+// has no owner, the owner refuses the type or does not answer in time. A content sent in
+// parts (INCR) counts as no answer: the programs under test send the sizes the tests use
+// whole.
+inline std::optional<std::string> ConvertSelection(const std::string &selection,
+                                                   const std::string &type, int ms) {
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "MORLAINE_SELECTION", False);
+    const Atom incr = XInternAtom(display, "INCR", False);
+    XConvertSelection(display, XInternAtom(display, selection.c_str(), False),
+                      XInternAtom(display, type.c_str(), False), property, window, CurrentTime);
+    XFlush(display);
+    std::optional<std::string> content;
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!answered && std::chrono::steady_clock::now() < end) {
+        while (!answered && XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type != SelectionNotify || e.xselection.requestor != window)
+                continue;
+            answered = true;
+            if (e.xselection.property == None)
+                break;
+            Atom actual = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(display, window, property, 0, 1L << 28, True, AnyPropertyType,
+                                   &actual, &format, &count, &after, &data) == Success &&
+                actual != incr && format == 8 && after == 0)
+                content.emplace(reinterpret_cast<const char *>(data), count);
+            if (data != nullptr)
+                XFree(data);
+        }
+        if (!answered)
+            poll(&connection, 1, 10);
+    }
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return content;
+}
 
 } // namespace morlaine::test
