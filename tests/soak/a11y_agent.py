@@ -23,7 +23,9 @@ import time
 
 import pyatspi
 
-# The tree's reading, shared with the window tests' scripts.
+# The tree's reading, shared with the window tests' scripts, imported without writing into
+# the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
 from accessible_session import find_app, walk  # noqa: E402
 

@@ -11,6 +11,8 @@ import subprocess
 import sys
 import time
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessible_session import (accessible_env, check, find_app, finish,  # noqa: E402
                                 program_env, start_accessibility_bus, walk)

@@ -33,6 +33,8 @@ import subprocess
 import sys
 import time
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessible_session import check, failures, text_of  # noqa: E402
 from weston_session import program_on_xwayland, session_place, stop, wait_for  # noqa: E402

@@ -15,6 +15,8 @@ import shutil
 import subprocess
 import sys
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessible_session import check, failures  # noqa: E402
 from weston_session import program_on_xwayland, session_place, stop, wait_for  # noqa: E402
