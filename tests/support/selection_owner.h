@@ -134,7 +134,7 @@ class SelectionServer {
 public:
     SelectionServer(SelectionNames selections, SelectionContent content) {
         std::promise<bool> held;
-        ready_ = held.get_future();
+        std::future<bool> ready = held.get_future();
         thread_ = std::thread([this, selections = std::move(selections),
                                content = std::move(content), held = std::move(held)]() mutable {
             Display *display = XOpenDisplay(nullptr);
@@ -157,7 +157,7 @@ public:
             }
             XCloseDisplay(display);
         });
-        holding_ = ready_.get();
+        holding_ = ready.get();
     }
     ~SelectionServer() {
         stop_ = true;
@@ -171,7 +171,6 @@ public:
 
 private:
     std::atomic<bool> stop_{false};
-    std::future<bool> ready_;
     std::thread thread_;
     bool holding_ = false;
 };
