@@ -382,30 +382,59 @@ TEST_F(ScrubTest, TheReleaseTakesNoFurtherTravel) {
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
 }
 
-TEST_F(ScrubTest, ALostReleaseThenTheRealOneResamplesOnce) {
+// A drag whose release never reaches the field ends at the first sign of it: the window
+// hidden, the pointer's capture taken by another window (seen at the next move), or a move
+// with no button held. It ends where its last move left it, resampled once; the release
+// that comes after, or none, and the moves after it change nothing and resample not.
+enum class Lost { WindowHidden, CaptureTaken, MoveWithNoButton };
+
+class LostReleaseTable : public ScrubTest, public ::testing::WithParamInterface<Lost> {};
+
+TEST_P(LostReleaseTable, EndsTheDragWithOneResample) {
     Press(U());
     FieldTravel("UEdit", -100);
     Host.Calls.clear();
-    Drags.EndDrag(); // the window was hidden mid-drag
-    Drags.EditMouseUp(Qt::LeftButton);
-    Drags.EditMouseUp(Qt::LeftButton);
+    switch (GetParam()) {
+    case Lost::WindowHidden:
+        Drags.EndDrag();
+        break;
+    case Lost::CaptureTaken:
+        Window->grabMouse();
+        ASSERT_NE(QWidget::mouseGrabber(), U());
+        PointerTo(400, 350);
+        Drags.EditMouseMove(U());
+        Window->releaseMouse();
+        break;
+    case Lost::MoveWithNoButton:
+        PointerTo(400, 300);
+        Drags.EditMouseMove(U(), false);
+        break;
+    }
+    EXPECT_FALSE(Warp.Active);
+    EXPECT_NE(QWidget::mouseGrabber(), U());
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
+    EXPECT_EQ(U()->text(), "     5.500");
+    EXPECT_EQ(Plot->ParamU, 5.5);
+
+    Drags.EditMouseUp(Qt::LeftButton); // the real release, late
+    Drags.EditMouseUp(Qt::LeftButton);
+    PointerTo(400, 200);
+    Drags.EditMouseMove(U(), false);
+    Drags.EditMouseMove(U());
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
+    EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);
 }
 
-TEST_F(ScrubTest, AMoveWithNoButtonHeldEndsTheDragAsTheReleaseWould) {
-    Press(U());
-    FieldTravel("UEdit", -100);
-    const int resamples = Host.Count("ComputeSurface");
-    PointerTo(400, 300);
-    Drags.EditMouseMove(U(), false);
-    EXPECT_FALSE(Warp.Active);
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    EXPECT_EQ(Plot->ParamU, 5.5);
-    EXPECT_EQ(Host.Count("ComputeSurface"), resamples + 1);
-    Drags.EditMouseMove(U(), false);
-    EXPECT_EQ(Plot->ParamU, 5.5);
+std::string LostName(const ::testing::TestParamInfo<Lost> &param) {
+    const char *const names[] = {"WindowHidden", "CaptureTaken", "MoveWithNoButton"};
+    return names[static_cast<int>(param.param)];
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostReleaseTable,
+                         ::testing::Values(Lost::WindowHidden, Lost::CaptureTaken,
+                                           Lost::MoveWithNoButton),
+                         LostName);
 
 TEST(FieldTableRows, NameEveryFieldOnce) {
     ASSERT_EQ(FieldTable.size(), std::size(ExpectedOf));

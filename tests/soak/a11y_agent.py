@@ -17,48 +17,27 @@ answers on standard output:
 Nothing else is written on standard output. Needs python3-pyatspi and a running
 accessibility bus (at-spi-bus-launcher), as the window tests in tests/ui do.
 """
+import os
 import sys
 import time
 
 import pyatspi
+
+# The tree's reading, shared with the window tests' scripts, imported without writing into
+# the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
+from accessible_session import find_app, walk  # noqa: E402
 
 
 def hexed(text):
     return text.encode("utf-8").hex() or "-"
 
 
-def walk(node, out, depth=0):
-    if node is None or depth > 40:
-        return
-    out.append(node)
-    try:
-        count = node.childCount
-    except Exception:  # gone meanwhile
-        return
-    for i in range(count):
-        try:
-            walk(node.getChildAtIndex(i), out, depth + 1)
-        except Exception:
-            pass
-
-
-def find_app(pid, deadline):
-    while time.time() < deadline:
-        try:
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.get_process_id() == pid:
-                    return app
-        except Exception:
-            pass
-        time.sleep(0.2)
-    return None
-
-
 def main():
     pid = int(sys.argv[1])
-    app = find_app(pid, time.time() + float(sys.argv[2]) if len(sys.argv) > 2 else 60)
+    app, _ = find_app(pyatspi, time.time() + (float(sys.argv[2]) if len(sys.argv) > 2 else 60),
+                      pid=pid, pause=0.2)
     if app is None:
         print("no-app", flush=True)
         return 1

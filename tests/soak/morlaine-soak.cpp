@@ -45,6 +45,7 @@
 // keeps growing after the warm-up, or an exit code other than 0 after the window is closed
 // at the end. Exit status: 0 passed, 1 a finding, 2 a usage or set-up error.
 #include "support/real_input.h"
+#include "support/selection_owner.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -60,6 +61,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -380,15 +382,10 @@ public:
         protocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
         ping_ = XInternAtom(dpy_, "_NET_WM_PING", False);
         deleteWindow_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
-        clipboard_ = XInternAtom(dpy_, "CLIPBOARD", False);
-        targets_ = XInternAtom(dpy_, "TARGETS", False);
-        utf8_ = XInternAtom(dpy_, "UTF8_STRING", False);
-        text_ = XInternAtom(dpy_, "TEXT", False);
-        png_ = XInternAtom(dpy_, "image/png", False);
         // The program's answers to pings are sent to the root window.
         XSelectInput(dpy_, root_, StructureNotifyMask);
-        // The window that owns the selections the soak offers; never shown.
-        owner_ = XCreateSimpleWindow(dpy_, root_, 0, 0, 1, 1, 0, 0, 0);
+        // The selections the soak offers, held on this connection.
+        owner_ = std::make_unique<morlaine::test::SelectionOwner>(dpy_);
         return true;
     }
     int ScreenW() const { return screenW_; }
@@ -492,77 +489,30 @@ public:
     // soak offering text, the soak offering only a PNG picture, or taken by a client that
     // has then quit (the server leaves them without an owner, as after a program's exit).
     void SetSelections(Clip clip, const std::string &text) {
-        clip_ = clip;
-        clipText_ = text;
-        const Atom selections[] = {XA_PRIMARY, clipboard_};
+        const morlaine::test::SelectionNames selections = {"PRIMARY", "CLIPBOARD"};
+        // A small PNG signature and header: non-text data, never read as text.
+        static const char picture[] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n',
+                                       0,      0,   0,   13,  'I',  'H',  'D',    'R'};
         switch (clip) {
         case Clip::Empty:
-            for (Atom s : selections)
-                XSetSelectionOwner(dpy_, s, None, CurrentTime);
+            owner_->Drop(selections);
             break;
         case Clip::Text:
+            owner_->Hold(selections, {"UTF8_STRING", text});
+            break;
         case Clip::Data:
-            for (Atom s : selections)
-                XSetSelectionOwner(dpy_, s, owner_, CurrentTime);
+            owner_->Hold(selections, {"image/png", std::string(picture, sizeof picture)});
             break;
         case Clip::Gone:
-            if (Display *other = XOpenDisplay(nullptr)) {
-                const Window w =
-                    XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-                XSetSelectionOwner(other, XA_PRIMARY, w, CurrentTime);
-                XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), w, CurrentTime);
-                XSync(other, False);
-                XCloseDisplay(other);
-            }
+            morlaine::test::TakenByAClientThatQuit(selections);
             break;
         }
         input_->Sync();
     }
 
 private:
-    // Answers a request for a selection the soak owns: its TARGETS, and the text or the
-    // picture it holds; any other target is refused.
-    void Serve(const XEvent &e) {
-        if (e.type != SelectionRequest)
-            return;
-        const XSelectionRequestEvent &req = e.xselectionrequest;
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = req.requestor;
-        reply.xselection.selection = req.selection;
-        reply.xselection.target = req.target;
-        reply.xselection.time = req.time;
-        reply.xselection.property = None;
-        const Atom property = req.property != None ? req.property : req.target;
-        // A small PNG signature and header: non-text data, never read as text.
-        static const unsigned char picture[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
-                                                0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-        const bool text = clip_ == Clip::Text;
-        if (req.target == targets_) {
-            std::vector<Atom> offered = {targets_};
-            if (text)
-                offered.insert(offered.end(), {utf8_, XA_STRING, text_});
-            else
-                offered.push_back(png_);
-            XChangeProperty(dpy_, req.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(offered.data()),
-                            static_cast<int>(offered.size()));
-            reply.xselection.property = property;
-        } else if (text &&
-                   (req.target == utf8_ || req.target == XA_STRING || req.target == text_)) {
-            XChangeProperty(dpy_, req.requestor, property, req.target == text_ ? utf8_ : req.target,
-                            8, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(clipText_.data()),
-                            static_cast<int>(clipText_.size()));
-            reply.xselection.property = property;
-        } else if (!text && req.target == png_) {
-            XChangeProperty(dpy_, req.requestor, property, png_, 8, PropModeReplace, picture,
-                            static_cast<int>(sizeof picture));
-            reply.xselection.property = property;
-        }
-        XSendEvent(dpy_, req.requestor, False, NoEventMask, &reply);
-        XFlush(dpy_);
-    }
+    // Answers a request for a selection the soak holds.
+    void Serve(const XEvent &e) { owner_->Serve(e); }
 
     long PidOf(Window w) {
         Atom type = 0;
@@ -581,12 +531,10 @@ private:
 
     std::unique_ptr<RealInput> input_;
     Display *dpy_ = nullptr;
-    Window root_ = 0, owner_ = 0;
+    Window root_ = 0;
+    std::unique_ptr<morlaine::test::SelectionOwner> owner_;
     int screenW_ = 0, screenH_ = 0;
     Atom pidAtom_ = 0, protocols_ = 0, ping_ = 0, deleteWindow_ = 0;
-    Atom clipboard_ = 0, targets_ = 0, utf8_ = 0, text_ = 0, png_ = 0;
-    Clip clip_ = Clip::Empty;
-    std::string clipText_;
     long pingSerial_ = 0;
 };
 
@@ -1398,21 +1346,31 @@ void PrintTail(const std::string &file, size_t lines) {
         std::fprintf(stderr, "  | %s\n", all[i].c_str());
 }
 
-// The program's flags from its state report (src/ui/state_report.h); empty when it does
-// not answer.
+// The fields of a state report's line (src/ui/state_report.h), by name: its words
+// name=number, in any order; a word of another form is no field.
+std::map<std::string, int> ReportFields(const std::string &line) {
+    std::map<std::string, int> fields;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        const size_t eq = word.find('=');
+        int value = 0;
+        const char *end = word.data() + word.size();
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        if (const auto [at, error] = std::from_chars(word.data() + eq + 1, end, value);
+            error == std::errc() && at == end)
+            fields[word.substr(0, eq)] = value;
+    }
+    return fields;
+}
+
+// The program's flags from its state report; empty when it does not answer.
 std::map<std::string, int> ProgramFlags(int fd, const std::function<void()> &whileWaiting) {
-    std::map<std::string, int> flags;
     static std::string buffer;
     if (write(fd, "?\n", 2) != 2)
-        return flags;
+        return {};
     const auto line = ReadLine(fd, buffer, kBusyLimit, whileWaiting);
-    if (!line)
-        return flags;
-    std::istringstream in(*line);
-    for (std::string word; in >> word;)
-        if (const size_t eq = word.find('='); eq != std::string::npos)
-            flags[word.substr(0, eq)] = std::stoi(word.substr(eq + 1));
-    return flags;
+    return line ? ReportFields(*line) : std::map<std::string, int>{};
 }
 
 // Every switch's announced state against the program's flags: what is out of step, or

@@ -1,5 +1,7 @@
 // The main window shown, with real X input beside it (support/real_input.h): the fixture of
-// the window tests that drive it through the X server. No button is left held after a test.
+// the window tests that drive it through the X server, plain or with a parameter of the
+// test's own (RealInputWindowParamTest). No button is left held after a test, whichever
+// button it pressed.
 #pragma once
 
 #include "support/main_form_fixture.h"
@@ -48,11 +50,15 @@ protected:
         ASSERT_TRUE(input.Ready()) << "no XTest on this display";
     }
     void TearDown() override {
-        input.Release(1);
+        input.ReleaseAllButtons();
         input.Settle(50);
         MainFormTest::TearDown();
     }
     RealInput input;
 };
+
+template <class Param>
+class RealInputWindowParamTest : public RealInputWindowTest,
+                                 public ::testing::WithParamInterface<Param> {};
 
 } // namespace morlaine::test

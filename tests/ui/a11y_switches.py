@@ -11,8 +11,11 @@ import subprocess
 import sys
 import time
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11y_window import accessible_env, check, find_app, finish, start_accessibility_bus, walk
+from accessible_session import (accessible_env, check, find_app, finish,  # noqa: E402
+                                program_env, start_accessibility_bus, walk)
 
 # The view's inside, clear of the toolbar, the panel and the status line of the maximised
 # window on a 1280 x 1024 screen.
@@ -156,12 +159,9 @@ def run(program):
 def main():
     env = accessible_env(os.environ)
     bus, pyatspi = start_accessibility_bus(env)
-    app_env = dict(env)
-    if os.environ.get("MORLAINE_PROGRAM_PRELOAD"):
-        app_env["LD_PRELOAD"] = os.environ["MORLAINE_PROGRAM_PRELOAD"]
-    process = subprocess.Popen([sys.argv[1]], env=app_env)
+    process = subprocess.Popen([sys.argv[1]], env=program_env(env))
     try:
-        app, _ = find_app(pyatspi, time.time() + 30)
+        app, _ = find_app(pyatspi, time.time() + 30, holding="Xmin")
         check(app is not None, "the program appears on the accessibility bus")
         if app is not None:
             time.sleep(1.0)

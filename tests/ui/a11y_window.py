@@ -11,6 +11,12 @@ import subprocess
 import sys
 import time
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accessible_session import (accessible_env, check, find_app, finish,  # noqa: E402
+                                program_env, start_accessibility_bus, text_of, walk)
+
 FIELDS = {
     "Xmin": "   -10.000", "Xmax": "    10.000", "Ymin": "   -10.000", "Ymax": "    10.000",
     "Zmin": "   -10.000", "Zmax": "    10.000", "Zscale": "     1.000",
@@ -26,88 +32,14 @@ BUTTONS = {  # name -> description
 
 DOWN_AT_START = {"T", "F", "Dynamic change"}
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message, flush=True)
-
-
-def walk(node, out, depth=0):
-    if node is None or depth > 40:
-        return
-    out.append(node)
-    for i in range(node.childCount):
-        try:
-            walk(node.getChildAtIndex(i), out, depth + 1)
-        except Exception:  # a child that went away meanwhile
-            pass
-
-
-def find_app(pyatspi, deadline):
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name.lower() == "morlaine":
-                nodes = []
-                walk(app, nodes)
-                if any(n.name == "Xmin" for n in nodes):
-                    return app, nodes
-        time.sleep(0.3)
-    return None, []
-
-
-def accessible_env(base):
-    """The environment under which a Qt program shows itself on the accessibility bus."""
-    return dict(base, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                NO_AT_BRIDGE="0")
-
-
-def start_accessibility_bus(env):
-    """Starts the accessibility bus in the current session; returns its process and the
-    pyatspi module, which can only be loaded once the bus exists."""
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    import pyatspi
-    return bus, pyatspi
-
-
-def finish(program, bus):
-    """Ends the program if it still runs, then the bus; the exit code for the failures."""
-    if program is not None and program.poll() is None:
-        program.kill()
-        program.wait()
-    bus.terminate()
-    bus.wait()
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
-
-
-def text_of(node):
-    try:
-        t = node.queryText()
-        return t.getText(0, -1)
-    except NotImplementedError:
-        return None
-
-
 def main():
     program = sys.argv[1]
     env = accessible_env(os.environ)
     bus, pyatspi = start_accessibility_bus(env)
 
-    app_env = dict(env)
-    # Libraries preloaded into the program only (a sanitizer build keeps its GL driver
-    # loaded this way; see tests/CMakeLists.txt), not into the bus or this script.
-    if os.environ.get("MORLAINE_PROGRAM_PRELOAD"):
-        app_env["LD_PRELOAD"] = os.environ["MORLAINE_PROGRAM_PRELOAD"]
-    app_process = subprocess.Popen([program], env=app_env)
+    app_process = subprocess.Popen([program], env=program_env(env))
     try:
-        app, nodes = find_app(pyatspi, time.time() + 30)
+        app, nodes = find_app(pyatspi, time.time() + 30, holding="Xmin")
         check(app is not None, "the program appears on the accessibility bus")
         if app is None:
             return 1

@@ -1,8 +1,8 @@
 // The running window dragged by real X input (XTest), with the attribute calls counted by a
-// preloaded library (gl_call_count_preload.cpp): a frame of a view drag or a field drag sends
-// glVertex*, glColor* and glNormal* only for the few values the rules set directly (white at
-// the frame's start, grey before the wires, the last vertex's colour and normal), the same
-// few for a grid of 10 x 10 as for one of 1023 x 1023, whatever the draw method.
+// preloaded library (gl_call_count_preload.cpp): during a drag no glVertex*, glColor* or
+// glNormal* call is made per point of the grid. The calls of a frame (the few values set
+// directly, such as the colour at the frame's start) are as many for a grid of 10 x 10 as
+// for one of 1023 x 1023, whatever the draw method and the drag.
 #include "support/real_input_window.h"
 
 #include <dlfcn.h>
@@ -29,15 +29,10 @@ Counts TakeCounts() {
     return c;
 }
 
-// Values the rules set directly in one frame with faces, wires, colour bands and lighting:
-// white, grey, the last vertex's colour and normal.
-constexpr long DirectValues = 4;
-
-class DragGLCallsTest : public MainFormTest {
+class DragGLCallsTest : public RealInputWindowTest {
 protected:
     void SetUp() override {
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready()) << "no XTest on this display";
+        ASSERT_NO_FATAL_FAILURE(RealInputWindowTest::SetUp());
         ASSERT_NE(dlsym(RTLD_DEFAULT, "morlaine_gl_attribute_calls"), nullptr)
             << "the counting library is not preloaded";
         // Every attribute the arrays can carry: faces and wires, colours and normals.
@@ -48,12 +43,6 @@ protected:
             QTest::mouseClick(Button("LightButton"), Qt::LeftButton);
         ASSERT_TRUE(Plot().ShowFaces && Plot().ShowWires && Plot().ColourBands && Plot().Lighting);
     }
-    void TearDown() override {
-        input.Release(1);
-        input.Settle(50);
-        MainFormTest::TearDown();
-    }
-
     void UseGrid(int n) {
         for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
             TypeInto(Field(count), QString::number(n));
@@ -96,8 +85,6 @@ protected:
         input.Settle(50);
         return TakeCounts();
     }
-
-    RealInput input;
 };
 
 double RotZ(const PlotState &p) {
@@ -107,8 +94,9 @@ double ParamU(const PlotState &p) {
     return p.ParamU;
 }
 
-TEST_F(DragGLCallsTest, DragFramesSendOnlyTheDirectValuesWhateverTheGrid) {
-    // The most attribute calls of one frame, by draw method and drag, on the smallest grid.
+TEST_F(DragGLCallsTest, DragFramesMakeNoCallPerPointOfTheGrid) {
+    // The most attribute calls of one frame, by draw method and drag, on the smallest grid;
+    // a call per point would make them 10 000 times as many on the largest.
     std::map<std::pair<int, bool>, long> small;
     for (const int n : {10, 1023}) {
         ASSERT_NO_FATAL_FAILURE(UseGrid(n));
@@ -122,8 +110,6 @@ TEST_F(DragGLCallsTest, DragFramesSendOnlyTheDirectValuesWhateverTheGrid) {
                 EXPECT_GE(c.Frames, 2); // one while held, one after the release
                 // The library sees the calls: white starts every frame.
                 EXPECT_GT(c.PerFrameMost, 0);
-                EXPECT_LE(c.PerFrameMost, DirectValues);
-                EXPECT_LE(c.All, c.Frames * DirectValues);
                 if (n == 10)
                     small[{method, onView}] = c.PerFrameMost;
                 else

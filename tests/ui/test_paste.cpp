@@ -2,20 +2,18 @@
 // every way in, with the clipboard empty, holding text, holding only an image, or with its
 // owner gone. The program stays alive; the formula box takes plain text up to its limit,
 // line breaks included, and nothing else; the read-only About memo never changes. The
-// clipboards are owned by another X client (xclip), as they are on a desktop.
-#include "support/main_form_fixture.h"
+// clipboards are owned by another X client (support/selection_owner.h), as they are on a
+// desktop.
 #include "ui/about_dialog.h"
 // After the program's headers: Xlib's macros would clash with their names.
-#include "support/real_input.h"
+#include "support/real_input_window.h"
+#include "support/selection_owner.h"
 
 #include <QBuffer>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <X11/keysym.h>
@@ -39,42 +37,29 @@ QString LongText() {
 
 using PasteCase = std::tuple<Way, Clip, Into>;
 
-class PasteTest : public MainFormTest, public ::testing::WithParamInterface<PasteCase> {
+class PasteTest : public RealInputWindowParamTest<PasteCase> {
 protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        ASSERT_TRUE(input.Ready());
-        xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-        ASSERT_FALSE(xclip.isEmpty()) << "xclip is needed to own the clipboards";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(RealInputWindowParamTest<PasteCase>::SetUp()); }
     void TearDown() override {
-        if (owner.state() != QProcess::NotRunning) {
-            owner.kill();
-            owner.waitForFinished();
-        }
+        owner.reset();
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
-        MainFormTest::TearDown();
+        RealInputWindowParamTest<PasteCase>::TearDown();
     }
 
     // The selection the way reads: the primary selection for a middle click, the clipboard
     // otherwise.
-    QString Selection() const {
-        return std::get<0>(GetParam()) == Way::MiddleClick ? QStringLiteral("primary")
-                                                           : QStringLiteral("clipboard");
+    std::string Selection() const {
+        return std::get<0>(GetParam()) == Way::MiddleClick ? "PRIMARY" : "CLIPBOARD";
     }
 
     // Another client takes the selection with the given data, and keeps serving it until it
-    // is killed.
-    void Own(const QByteArray &data, const QString &type) {
-        owner.setProgram(xclip);
-        owner.setArguments({QStringLiteral("-quiet"), QStringLiteral("-selection"), Selection(),
-                            QStringLiteral("-t"), type, QStringLiteral("-i")});
-        owner.start();
-        ASSERT_TRUE(owner.waitForStarted());
-        owner.write(data);
-        owner.closeWriteChannel();
-        QTest::qWait(300); // until it owns the selection
+    // quits.
+    void Own(const QByteArray &data, const char *type) {
+        owner = std::make_unique<SelectionServer>(SelectionNames{Selection()},
+                                                  SelectionContent{type, data.toStdString()});
+        ASSERT_TRUE(owner->Holding());
+        QTest::qWait(100); // until the program has heard of the new owner
     }
 
     void PrepareClipboard(Clip clip) {
@@ -82,10 +67,10 @@ protected:
         case Clip::Empty:
             break;
         case Clip::Text:
-            Own(kText.toUtf8(), QStringLiteral("UTF8_STRING"));
+            Own(kText.toUtf8(), "UTF8_STRING");
             break;
         case Clip::LongText:
-            Own(LongText().toUtf8(), QStringLiteral("UTF8_STRING"));
+            Own(LongText().toUtf8(), "UTF8_STRING");
             break;
         case Clip::ImageOnly: {
             QImage image(8, 8, QImage::Format_RGB32);
@@ -94,13 +79,12 @@ protected:
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            Own(png, QStringLiteral("image/png"));
+            Own(png, "image/png");
             break;
         }
         case Clip::OwnerGone:
-            Own(kText.toUtf8(), QStringLiteral("UTF8_STRING"));
-            owner.kill();
-            owner.waitForFinished();
+            Own(kText.toUtf8(), "UTF8_STRING");
+            owner.reset();
             QTest::qWait(100);
             break;
         }
@@ -172,7 +156,6 @@ protected:
         }
         case Way::ContextMenu: {
             // The menu runs a loop of its own: its Paste entry is chosen from inside it.
-            bool chosen = false;
             QTimer pick;
             QObject::connect(&pick, &QTimer::timeout, [&] {
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -184,7 +167,7 @@ protected:
                             .startsWith(QStringLiteral("Paste")) &&
                         action->isEnabled()) {
                         action->trigger();
-                        chosen = true;
+                        pasteChosen = true;
                     }
                 }
                 menu->close();
@@ -198,7 +181,6 @@ protected:
             input.Release(3);
             input.Settle(500);
             pick.stop();
-            static_cast<void>(chosen);
             break;
         }
         case Way::Drop: {
@@ -223,9 +205,9 @@ protected:
         input.Settle(300);
     }
 
-    RealInput input;
-    QProcess owner;
-    QString xclip;
+    std::unique_ptr<SelectionServer> owner;
+    // A context menu's Paste entry was there, enabled, and chosen.
+    bool pasteChosen = false;
 };
 
 TEST_P(PasteTest, TakesPlainTextAndNothingElse) {
@@ -245,6 +227,11 @@ TEST_P(PasteTest, TakesPlainTextAndNothingElse) {
     const bool gives = clip == Clip::Text || clip == Clip::LongText ||
                        (way == Way::Drop && clip == Clip::OwnerGone);
     const QString after = TextOf(control);
+    if (way == Way::ContextMenu) {
+        // The menu offers Paste when there is text to paste into an editable box; a field's
+        // right button drags its value and opens no menu.
+        EXPECT_EQ(pasteChosen, gives && into == Into::Formula);
+    }
     if (into == Into::Memo || !gives) {
         EXPECT_EQ(Str(after), Str(before));
     } else if (into == Into::Formula) {

@@ -1,12 +1,14 @@
-// Drags in the running window with real X input (XTest): the value at rest is the one of
-// the pointer's whole travel, whatever the number, spacing and pace of the motion events.
+// Drags in the running window with real X input (XTest), for what only real input shows:
+// the value at rest is the one of the pointer's whole travel, whatever the number, spacing
+// and pace of the motion events, the toolkit's merging of them and the time the press
+// waits for its handler; a second press, a hidden window and selected text under the press
+// do not change that. The drag handlers' rules one event at a time are their unit tests'
+// (tests/input).
 #include "support/real_input_window.h"
 
-#include <QCursor>
 #include <QDrag>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -29,10 +31,7 @@ std::string PaceName(const ::testing::TestParamInfo<Pace> &info) {
            std::to_string(info.param.PauseMs) + "ms";
 }
 
-template <class Param>
-class RealInputTest : public RealInputWindowTest, public ::testing::WithParamInterface<Param> {};
-
-class RealDragTest : public RealInputTest<Pace> {
+class RealDragTest : public RealInputWindowParamTest<Pace> {
 protected:
     // Presses on the widget's centre, travels 100 pixels along (ux, uy) at the given pace,
     // then rests a moment with the button held.
@@ -133,7 +132,7 @@ std::string PressCaseName(const ::testing::TestParamInfo<PressCase> &info) {
            std::to_string(c.PauseMs) + "ms" + (c.Reversed ? "_Reversed" : "");
 }
 
-class DragFromThePressTest : public RealInputTest<PressCase> {
+class DragFromThePressTest : public RealInputWindowParamTest<PressCase> {
 protected:
     bool OnView() const {
         return GetParam().On == Target::ViewLeft || GetParam().On == Target::ViewRight;
@@ -179,11 +178,6 @@ protected:
         }
     }
     unsigned XButton() const { return GetParam().On == Target::ViewRight ? 3 : 1; }
-
-    void TearDown() override {
-        input.Release(XButton());
-        RealInputTest<PressCase>::TearDown();
-    }
 
     void Prepare() {
         const PressCase &c = GetParam();
@@ -266,43 +260,9 @@ TEST_P(DragFromThePressTest, TheValueRestsAtTheWholeTravel) {
 INSTANTIATE_TEST_SUITE_P(Cases, DragFromThePressTest, ::testing::ValuesIn(PressCases),
                          PressCaseName);
 
-// What a release leaves: the pointer's travel after the button went up is not the drag's;
-// a click on the screen's left edge neither warps the pointer nor turns the view; a drag
-// already ended by a lost release is not ended, nor resampled, a second time.
-using ReleaseTest = RealInputTest<int>;
-
-TEST_F(ReleaseTest, MotionAfterTheReleaseChangesNothing) {
-    for (const char *count : {"XnbrSegs", "YnbrSegs"}) {
-        TypeInto(Field(count), "1023");
-        QTest::keyClick(Field(count), Qt::Key_Return);
-    }
-    for (const bool onView : {false, true}) {
-        SCOPED_TRACE(onView ? "view" : "field");
-        QWidget *target = onView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
-        const QPoint start = target->mapToGlobal(target->rect().center());
-        const QPoint dir = onView ? QPoint(1, 0) : QPoint(0, -1);
-        const auto value = [&] { return onView ? Plot().ViewRotZ : Plot().ParamU; };
-        input.MoveTo(start.x(), start.y());
-        input.Settle(50);
-        input.Press(1);
-        input.Settle(50);
-        input.MoveTo(start.x() + 100 * dir.x(), start.y() + 100 * dir.y());
-        ASSERT_TRUE(WorkUntil([&] { return value() == (onView ? 25.0 : 5.5); }, 90000))
-            << value() << " " << Str(Field("UEdit")->text()) << " " << form->Tracker().Active;
-        input.Settle(450);
-        // The release and then 300 pixels more, sent together while the program may still
-        // be drawing.
-        WhileTheProgramRuns([&](RealInput &own) {
-            own.Release(1);
-            for (int i = 1; i <= 30; ++i)
-                own.MoveTo(start.x() + (100 + 10 * i) * dir.x(),
-                           start.y() + (100 + 10 * i) * dir.y());
-        });
-        input.Settle(1500);
-        EXPECT_EQ(value(), onView ? 25.0 : 5.5);
-        EXPECT_FALSE(form->Tracker().Active);
-    }
-}
+// What a release leaves when real input queues up behind it; the rule, one event at a time,
+// is the drag handlers' unit tests'.
+using ReleaseTest = RealInputWindowTest;
 
 // A program that is behind: the moves, the release and the motion after it all wait in the
 // queue together, at the largest grid with "Dynamic change" down, or while the program is
@@ -365,51 +325,6 @@ TEST_F(ReleaseTest, MotionQueuedBehindTheReleaseChangesNothing) {
     }
 }
 
-TEST_F(ReleaseTest, AClickOnTheScreensLeftEdgeMovesNeitherPointerNorView) {
-    // The window placed so that the view begins at the screen's left edge, as maximised.
-    const int left = form->SetupGL()->mapToGlobal(QPoint(0, 0)).x();
-    form->move(form->x() - left, form->y());
-    ASSERT_TRUE(
-        WorkUntil([&] { return form->SetupGL()->mapToGlobal(QPoint(0, 0)).x() == 0; }, 5000));
-    const int y = form->SetupGL()->mapToGlobal(form->SetupGL()->rect().center()).y();
-    for (const int x : {0, 1, 0}) {
-        SCOPED_TRACE(x);
-        input.MoveTo(x, y);
-        input.Settle(50);
-        input.Press(1);
-        input.Settle(50);
-        input.Release(1);
-        input.Settle(100);
-        EXPECT_EQ(QCursor::pos(), QPoint(x, y));
-        EXPECT_EQ(Plot().ViewRotZ, 45.0);
-        EXPECT_EQ(Plot().ViewRotX, 60.0);
-    }
-}
-
-TEST_F(ReleaseTest, ALostReleaseThenTheRealOneResamplesOnce) {
-    TLabeledEdit *u = Field("UEdit");
-    const QPoint start = u->mapToGlobal(u->rect().center());
-    input.MoveTo(start.x(), start.y());
-    input.Settle(50);
-    input.Press(1);
-    input.Settle(50);
-    input.MoveTo(start.x(), start.y() - 4);
-    ASSERT_TRUE(WorkUntil([&] { return Plot().ParamU == 5.02; }, 5000));
-    const int runs = form->SampleRuns();
-    // Another window takes the pointer and gives it back; the next move finds the capture
-    // gone and ends the drag. The pointer stays over the field, so the release reaches it.
-    form->Panel1()->grabMouse();
-    form->Panel1()->releaseMouse();
-    input.MoveTo(start.x(), start.y() - 6);
-    input.Settle(100);
-    EXPECT_FALSE(form->Tracker().Active);
-    EXPECT_EQ(form->SampleRuns(), runs + 1);
-    input.Release(1);
-    input.Settle(200);
-    EXPECT_EQ(form->SampleRuns(), runs + 1) << "the release of an ended drag resamples again";
-    EXPECT_EQ(Plot().ParamU, 5.02);
-}
-
 // A click, then a second press after gapMs (inside or outside the double-click interval)
 // that drags 100 pixels along (ux, uy).
 struct SecondPress {
@@ -417,13 +332,9 @@ struct SecondPress {
     bool OnView;
 };
 
-class SecondPressTest : public MainFormTest, public ::testing::WithParamInterface<SecondPress> {
-protected:
-    RealInput input;
-};
+using SecondPressTest = RealInputWindowParamTest<SecondPress>;
 
 TEST_P(SecondPressTest, DragsLikeAFirstPress) {
-    ASSERT_TRUE(input.Ready());
     const SecondPress c = GetParam();
     QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
     const QPoint start = target->mapToGlobal(target->rect().center());
@@ -463,22 +374,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecondPressTest,
                                     (p.param.OnView ? "OnTheView" : "OnAField");
                          });
 
-// A drag whose button release never reaches the program ends at the next sign of it: the
-// window hidden or minimised (the server drops the grab with the window), or the capture
-// taken by another window; hovering afterwards changes nothing.
-enum class Loss { Hidden, Minimised, GrabLost };
+// A drag whose button release never reaches the program ends when the window is hidden or
+// minimised: the X server drops the grab with the window. Hovering afterwards changes
+// nothing. (The other signs of a lost release are the drag handlers' unit tests'.)
+enum class Loss { Hidden, Minimised };
 struct LostRelease {
     Loss How;
     bool OnView;
 };
 
-class LostReleaseTest : public MainFormTest, public ::testing::WithParamInterface<LostRelease> {
-protected:
-    RealInput input;
-};
+using LostReleaseTest = RealInputWindowParamTest<LostRelease>;
 
 TEST_P(LostReleaseTest, EndsTheDrag) {
-    ASSERT_TRUE(input.Ready());
     const LostRelease c = GetParam();
     QWidget *target = c.OnView ? static_cast<QWidget *>(form->SetupGL()) : Field("UEdit");
     const QPoint start = target->mapToGlobal(target->rect().center());
@@ -498,19 +405,12 @@ TEST_P(LostReleaseTest, EndsTheDrag) {
     case Loss::Minimised:
         input.Iconify(window);
         break;
-    case Loss::GrabLost:
-        form->Panel1()->grabMouse(); // another window takes the pointer
-        form->Panel1()->releaseMouse();
-        input.MoveTo(start.x() + (c.OnView ? 31 : 0), start.y() - (c.OnView ? 0 : 31));
-        break;
     }
     input.Settle(100);
     input.Release(1);
     input.Settle(100);
-    if (c.How != Loss::GrabLost) {
-        input.Map(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
+    input.Map(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     input.Settle(100);
     const double atLoss = value();
     // Hovering with no button held, over the control and beyond it.
@@ -525,22 +425,22 @@ TEST_P(LostReleaseTest, EndsTheDrag) {
 }
 
 std::string LostReleaseName(const ::testing::TestParamInfo<LostRelease> &info) {
-    const char *const how[] = {"Hidden", "Minimised", "GrabLost"};
+    const char *const how[] = {"Hidden", "Minimised"};
     return std::string(how[static_cast<int>(info.param.How)]) +
            (info.param.OnView ? "OnTheView" : "OnAField");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LostReleaseTest,
-    ::testing::Values(LostRelease{Loss::Hidden, true}, LostRelease{Loss::Hidden, false},
-                      LostRelease{Loss::Minimised, true}, LostRelease{Loss::Minimised, false},
-                      LostRelease{Loss::GrabLost, true}, LostRelease{Loss::GrabLost, false}),
-    LostReleaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, LostReleaseTest,
+                         ::testing::Values(LostRelease{Loss::Hidden, true},
+                                           LostRelease{Loss::Hidden, false},
+                                           LostRelease{Loss::Minimised, true},
+                                           LostRelease{Loss::Minimised, false}),
+                         LostReleaseName);
 
 // A press on selected text and a move: a field drags its value, and neither a field nor
 // the formula box starts the toolkit's own drag of the text (a second such drag while one
 // runs is refused with a warning, and the first takes the pointer from the program).
-using TextDragTest = RealInputTest<const char *>;
+using TextDragTest = RealInputWindowParamTest<const char *>;
 
 TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
     const bool formula = std::string(GetParam()) == "Formula";

@@ -7,6 +7,7 @@
 #include "ui/view_keys.h"
 // After the program's headers: Xlib's macros would clash with their names.
 #include "support/real_input_window.h"
+#include "support/selection_owner.h"
 // Xlib's event names, which would hide the toolkit's.
 #undef KeyPress
 #undef KeyRelease
@@ -16,12 +17,13 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -444,8 +446,6 @@ INSTANTIATE_TEST_SUITE_P(LooksAndFocus, CopyPictureTest,
                          });
 
 TEST_F(ViewKeysTest, AnotherProgramPastesThePictureAsOnScreen) {
-    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-    ASSERT_FALSE(xclip.isEmpty()) << "xclip reads the clipboard as another program would";
     AltKey(XK_Right, 7); // a picture of its own, not the start's
     FocusOn(Where::Formula);
     QGuiApplication::clipboard()->clear();
@@ -453,13 +453,16 @@ TEST_F(ViewKeysTest, AnotherProgramPastesThePictureAsOnScreen) {
     ASSERT_TRUE(WorkUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }, 3000));
     const QImage onScreen = ScreenOfView();
 
-    // xclip asks the program for the image while the program's loop serves the request.
-    QProcess reader;
-    reader.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                         QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
-    ASSERT_TRUE(WorkUntil([&] { return reader.state() == QProcess::NotRunning; }, 10000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QImage pasted = QImage::fromData(reader.readAllStandardOutput(), "PNG")
+    // Another client asks the program for the image while the program's loop serves the
+    // request.
+    auto asked = std::async(std::launch::async,
+                            [] { return ConvertSelection("CLIPBOARD", "image/png", 10000); });
+    ASSERT_TRUE(WorkUntil(
+        [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        15000));
+    const std::optional<std::string> png = asked.get();
+    ASSERT_TRUE(png.has_value()) << "the program gave no picture";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(pasted.isNull());
     EXPECT_EQ(DifferentPixels(pasted, onScreen), 0);

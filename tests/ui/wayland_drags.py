@@ -31,13 +31,13 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from weston_session import stop, wait_for, xwayland_display  # noqa: E402
-from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
-                         start_accessibility_bus, text_of)
+from accessible_session import check, failures, text_of  # noqa: E402
+from weston_session import program_on_xwayland, session_place, stop, wait_for  # noqa: E402
 
 # weston's output, which is also XWayland's screen.
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1024, 768
@@ -206,15 +206,10 @@ def stable(read, seconds):
 
 def main():
     program = sys.argv[1]
-    runtime = tempfile.mkdtemp(prefix="morlaine-wayland-drags-")
-    os.chmod(runtime, 0o700)
-    socket = "morlaine-drags-%d" % os.getpid()
-    log = os.path.join(runtime, "weston.log")
-    base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_PRELOAD")}
-    base["XDG_RUNTIME_DIR"] = runtime
+    runtime, socket, log, base = session_place("wayland-drags")
     server, outer = start_outer_server()
-    weston = app_process = bus = cursor = None
+    weston = cursor = None
+    started = []
     try:
         check(outer is not None, "the outer X server starts")
         if outer is None:
@@ -225,21 +220,7 @@ def main():
                                   env=dict(base, DISPLAY=outer), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
 
-        inner = wait_for(lambda: xwayland_display(log), 30, pause=0.2)
-        check(inner is not None, "weston starts on the outer display with XWayland")
-        if inner is None:
-            return 1
-
-        env = accessible_env(dict(base, WAYLAND_DISPLAY=socket, DISPLAY=inner))
-        bus, pyatspi = start_accessibility_bus(env)
-        app_env = dict(env)
-        # Libraries preloaded into the program only (a sanitizer build keeps its GL driver
-        # loaded this way), not into the compositor, the bus or this script.
-        if os.environ.get("MORLAINE_PROGRAM_PRELOAD"):
-            app_env["LD_PRELOAD"] = os.environ["MORLAINE_PROGRAM_PRELOAD"]
-        app_process = subprocess.Popen([program], env=app_env)
-        app, nodes = find_app(pyatspi, time.time() + 150)
-        check(app is not None, "the program starts and appears on the accessibility bus")
+        inner, pyatspi, app, nodes = program_on_xwayland(program, socket, log, base, started)
         if app is None:
             return 1
         roles = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
@@ -407,7 +388,7 @@ def main():
     finally:
         if cursor is not None:
             cursor.close()
-        stop((app_process, bus, weston, server))
+        stop(started[::-1] + [weston, server])
         shutil.rmtree(runtime, ignore_errors=True)
 
     print("%d failure(s)" % len(failures))

@@ -14,13 +14,12 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
+# The shared modules beside this script, imported without writing into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from weston_session import stop, wait_for, xwayland_display  # noqa: E402
-from a11y_window import (accessible_env, check, failures, find_app,  # noqa: E402
-                         start_accessibility_bus)
+from accessible_session import check, failures  # noqa: E402
+from weston_session import program_on_xwayland, session_place, stop, wait_for  # noqa: E402
 
 
 def x_windows(display):
@@ -32,32 +31,13 @@ def x_windows(display):
 
 def main():
     program = sys.argv[1]
-    runtime = tempfile.mkdtemp(prefix="morlaine-wayland-")
-    os.chmod(runtime, 0o700)
-    socket = "morlaine-test-%d" % os.getpid()
-    log = os.path.join(runtime, "weston.log")
-    base = {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    base["XDG_RUNTIME_DIR"] = runtime
+    runtime, socket, log, base = session_place("wayland")
     weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--xwayland",
                                "--socket=" + socket, "--idle-time=0", "--log=" + log],
                               env=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    app_process = bus = None
+    started = []
     try:
-        display = wait_for(lambda: xwayland_display(log), 30)
-        check(display is not None, "Weston starts headless with XWayland")
-        if display is None:
-            return 1
-
-        env = accessible_env(dict(base, WAYLAND_DISPLAY=socket, DISPLAY=display))
-        bus, pyatspi = start_accessibility_bus(env)
-
-        app_process = subprocess.Popen([program], env=env)
-        # A loaded machine can take long to bring the program and its whole tree onto the bus.
-        app, nodes = find_app(pyatspi, time.time() + 150)
-        check(app is not None, "the program starts and appears on the accessibility bus "
-              "(program %s)" % ("running" if app_process.poll() is None
-                                else "ended with %s" % app_process.returncode))
+        display, pyatspi, app, nodes = program_on_xwayland(program, socket, log, base, started)
         if app is None:
             return 1
         frames = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"]
@@ -102,7 +82,7 @@ def main():
                   "un-maximised, the window is 799 wide with a client area 561 high below "
                   "its menu bar (%s)" % x_windows(display)[:1])
     finally:
-        stop((app_process, bus, weston))
+        stop(started[::-1] + [weston])
         shutil.rmtree(runtime, ignore_errors=True)
 
     print("%d failure(s)" % len(failures))
