@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   xvfb xauth x11-utils imagemagick
-  libxtst-dev xclip
+  libxtst-dev
   libmuparser-dev libsleef-dev
   clang libclang-rt-14-dev
   clang-tidy
