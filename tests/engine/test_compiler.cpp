@@ -1,4 +1,5 @@
 #include "support/engine_support.h"
+#include "support/test_names.h"
 
 #include <string>
 
@@ -17,8 +18,8 @@ struct CompileCase {
     std::string listing;
 };
 
-// The formula in quotes, its line breaks and tabs written as \n, \r and \t: the printed
-// value is part of the test's name, which must stay on one line.
+// The formula in quotes, its line breaks and tabs written as \n, \r and \t, so that the
+// value printed with a failure stays on one line.
 void PrintTo(const CompileCase &c, std::ostream *out) {
     *out << '"';
     for (char ch : c.text) {
@@ -168,7 +169,10 @@ const CompileCase kCompileCases[] = {
     {"x* -", StatusPriority, 4, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CompileOutcome, ::testing::ValuesIn(kCompileCases));
+INSTANTIATE_TEST_SUITE_P(Table, CompileOutcome, ::testing::ValuesIn(kCompileCases),
+                         [](const ::testing::TestParamInfo<CompileCase> &row) {
+                             return test::TextName(row.param.text);
+                         });
 
 TEST_F(EngineTest, DefaultFormulaItems) {
     Code code;
@@ -227,7 +231,7 @@ TEST_F(EngineTest, ErrorPositionIsKeptBySuccessAndSetByEveryFailure) {
 }
 
 TEST_F(EngineTest, UnbalancedTextOfFullLengthPutsTheCaretAtItsEnd) {
-    const std::string text = "(" + std::string(254, ' ');
+    const std::string text = std::string("(").append(254, ' ');
     ASSERT_EQ(text.size(), 255u);
     Code code;
     CompileFormula(text, code);

@@ -1,5 +1,6 @@
 #include "engine/routines.h"
 #include "support/engine_support.h"
+#include "support/test_names.h"
 
 #include <cmath>
 #include <limits>
@@ -27,6 +28,17 @@ struct ValueCase {
 
 void PrintTo(const ValueCase &c, std::ostream *out) {
     *out << '"' << c.text << "\" with x = " << c.x;
+}
+
+// The formula's name, and the value of x unless it is +0.
+std::string ValueCaseName(const ::testing::TestParamInfo<ValueCase> &info) {
+    const ValueCase &c = info.param;
+    std::string name = test::TextName(c.text);
+    if (c.x != 0 || std::signbit(c.x)) {
+        name += "_XIs_";
+        name += test::NumberName(c.x);
+    }
+    return name;
 }
 
 class RoutineValue : public EngineTest, public ::testing::WithParamInterface<ValueCase> {};
@@ -165,7 +177,7 @@ const ValueCase kValueCases[] = {
     {"e", 0, 2.718281828459045, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RoutineValue, ::testing::ValuesIn(kValueCases));
+INSTANTIATE_TEST_SUITE_P(Table, RoutineValue, ::testing::ValuesIn(kValueCases), ValueCaseName);
 
 // ---------------------------------------------------------------------------------------
 // Every function routine against the C library over a range of arguments.
@@ -180,6 +192,17 @@ struct CrossCheck {
 
 void PrintTo(const CrossCheck &c, std::ostream *out) {
     *out << c.function;
+}
+
+// The function and its range: a function checked over two ranges has two rows.
+std::string CrossCheckName(const ::testing::TestParamInfo<CrossCheck> &info) {
+    const CrossCheck &c = info.param;
+    std::string name = c.function;
+    name += '_';
+    name += test::NumberName(c.low);
+    name += "_to_";
+    name += test::NumberName(c.high);
+    return name;
 }
 
 class AgainstCmath : public EngineTest, public ::testing::WithParamInterface<CrossCheck> {};
@@ -315,7 +338,7 @@ const CrossCheck kCrossChecks[] = {
     {"sgn", Sgn, -3, 3, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, AgainstCmath, ::testing::ValuesIn(kCrossChecks));
+INSTANTIATE_TEST_SUITE_P(Table, AgainstCmath, ::testing::ValuesIn(kCrossChecks), CrossCheckName);
 
 // ---------------------------------------------------------------------------------------
 

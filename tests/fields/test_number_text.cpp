@@ -1,5 +1,6 @@
 // Number text of the numeric fields: writing reals and counts, reading typed text.
 #include "fields/number_text.h"
+#include "support/test_names.h"
 
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,10 @@ struct RealCase {
 
 class FormatRealTest : public testing::TestWithParam<RealCase> {};
 
+std::string RealCaseName(const testing::TestParamInfo<RealCase> &info) {
+    return test::NumberName(info.param.value);
+}
+
 TEST_P(FormatRealTest, WritesText) {
     const RealCase &c = GetParam();
     EXPECT_EQ(FormatReal(c.value), c.text) << "value " << c.value;
@@ -29,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(FieldDefaults, FormatRealTest,
                          testing::Values(RealCase{-10.0, "   -10.000"},
                                          RealCase{10.0, "    10.000"}, RealCase{1.0, "     1.000"},
                                          RealCase{5.0, "     5.000"}, RealCase{2.0, "     2.000"},
-                                         RealCase{0.0, "     0.000"}, RealCase{2.5, "     2.500"}));
+                                         RealCase{0.0, "     0.000"}, RealCase{2.5, "     2.500"}),
+                         RealCaseName);
 
 // Three decimals, rounded half up on the exact binary value, never cut.
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{999.9996, "  1000.000"}, RealCase{-999.9996, " -1000.000"},
                     // A value that shows as zero carries no sign.
                     RealCase{-0.0, "     0.000"}, RealCase{-0.0004, "     0.000"},
-                    RealCase{-0.0005, "    -0.001"}, RealCase{DBL_TRUE_MIN, "     0.000"}));
+                    RealCase{-0.0005, "    -0.001"}, RealCase{DBL_TRUE_MIN, "     0.000"}),
+    RealCaseName);
 
 // At most 18 significant digits: the 18th is rounded half up, later ones written as 0.
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{123456789012345.6875, "123456789012345.688"},
         RealCase{-123456789012345.6875, "-123456789012345.688"},
         // Exactly 99999999999999996863366107917975552, the largest power of ten below 1e36.
-        RealCase{1e35, "99999999999999996900000000000000000.000"}));
+        RealCase{1e35, "99999999999999996900000000000000000.000"}),
+    RealCaseName);
 
 // From 1e36 on: sign or blank, d.d, "E", exponent sign and four digits.
 INSTANTIATE_TEST_SUITE_P(
@@ -69,13 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{1e40, " 1.0E+0040"}, RealCase{-1e40, "-1.0E+0040"},
                     RealCase{1.5e36, " 1.5E+0036"}, RealCase{2.46e37, " 2.5E+0037"},
                     RealCase{9.96e36, " 1.0E+0037"}, RealCase{1.23e100, " 1.2E+0100"},
-                    RealCase{DBL_MAX, " 1.8E+0308"}, RealCase{-DBL_MAX, "-1.8E+0308"}));
+                    RealCase{DBL_MAX, " 1.8E+0308"}, RealCase{-DBL_MAX, "-1.8E+0308"}),
+    RealCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Special, FormatRealTest,
                          testing::Values(RealCase{kInf, "      +Inf"},
                                          RealCase{-kInf, "      -Inf"},
                                          RealCase{std::nan(""), "       Nan"},
-                                         RealCase{-std::nan(""), "       Nan"}));
+                                         RealCase{-std::nan(""), "       Nan"}),
+                         RealCaseName);
 
 TEST(FormatRealBoundary, LargestFixedValueIsWrittenInFull) {
     const double below = std::nextafter(1e36, 0.0);
@@ -104,6 +114,10 @@ struct ReadCase {
 
 class ReadAcceptedTest : public testing::TestWithParam<ReadCase> {};
 
+std::string ReadCaseName(const testing::TestParamInfo<ReadCase> &info) {
+    return test::TextName(info.param.text);
+}
+
 TEST_P(ReadAcceptedTest, ReadsValue) {
     const ReadCase &c = GetParam();
     double value = 12345.0;
@@ -118,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"+3", 3.0}, ReadCase{"1e-3", 0.001}, ReadCase{"5.", 5.0},
                     ReadCase{".5", 0.5}, ReadCase{"-.5", -0.5}, ReadCase{"   -10.000", -10.0},
                     ReadCase{"1.5E+2", 150.0}, ReadCase{"1.5e2", 150.0}, ReadCase{"25E-1", 2.5},
-                    ReadCase{"007", 7.0}, ReadCase{"12345678.900", 12345678.9}));
+                    ReadCase{"007", 7.0}, ReadCase{"12345678.900", 12345678.9}),
+    ReadCaseName);
 
 // Missing digits count as zero.
 INSTANTIATE_TEST_SUITE_P(EmptyDigits, ReadAcceptedTest,
@@ -126,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(EmptyDigits, ReadAcceptedTest,
                                          ReadCase{"E-5", 0.0}, ReadCase{".e5", 0.0},
                                          ReadCase{"-.", -0.0}, ReadCase{"+.", 0.0},
                                          ReadCase{"-e5", -0.0}, ReadCase{"-0", -0.0},
-                                         ReadCase{"0e999999999999999999999", 0.0}));
+                                         ReadCase{"0e999999999999999999999", 0.0}),
+                         ReadCaseName);
 
 // The value is the double nearest the decimal text, whatever its length.
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"2.2250738585072011e-308", 2.2250738585072011e-308},
                     ReadCase{"4.9406564584124654e-324", DBL_TRUE_MIN},
                     ReadCase{"1.7976931348623157e308", DBL_MAX},
-                    ReadCase{"0.000000000000000000000000000000000000000001e42", 1.0}));
+                    ReadCase{"0.000000000000000000000000000000000000000001e42", 1.0}),
+    ReadCaseName);
 
 // Beyond the double range: an infinity (or zero below the smallest value).
 INSTANTIATE_TEST_SUITE_P(OutOfRange, ReadAcceptedTest,
@@ -151,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(OutOfRange, ReadAcceptedTest,
                                          ReadCase{"-1e99999999999999999999999", -kInf},
                                          ReadCase{"1e-400", 0.0}, ReadCase{"-1e-400", -0.0},
                                          ReadCase{"2e-324", 0.0},
-                                         ReadCase{"1e-99999999999999999999999", 0.0}));
+                                         ReadCase{"1e-99999999999999999999999", 0.0}),
+                         ReadCaseName);
 
 TEST(ReadNumber, LongMantissaWithCompensatingExponent) {
     const std::string text = "1" + std::string(500, '0') + "e-500";

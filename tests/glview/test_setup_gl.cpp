@@ -4,6 +4,7 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 #include "render/scene.h"
+#include "support/gl_setup_step_name.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{platform::GLSetupStep::SetPixelFormat, "Affectation du format de pixels"},
         FailureCase{platform::GLSetupStep::CreateContext, "Création de la passerelle OpenGL"},
         FailureCase{platform::GLSetupStep::MakeCurrent, "Activation de la passerelle OpenGL"}),
-    [](const auto &c) { return std::to_string(static_cast<int>(c.param.step)); });
+    [](const auto &c) { return test::GLSetupStepName(c.param.step); });
 
 // ---------------------------------------------------------------------------------------
 // Events and presenting

@@ -3,6 +3,7 @@
 // without crashing.
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
+#include "support/gl_setup_step_name.h"
 #include "support/main_form_fixture.h"
 #include "ui/about_dialog.h"
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, GLFailureWindow,
                          testing::Values(GLSetupStep::ChoosePixelFormat,
                                          GLSetupStep::SetPixelFormat, GLSetupStep::CreateContext,
                                          GLSetupStep::MakeCurrent),
-                         [](const auto &c) { return std::to_string(static_cast<int>(c.param)); });
+                         [](const auto &c) { return GLSetupStepName(c.param); });
 
 } // namespace
 } // namespace morlaine::test

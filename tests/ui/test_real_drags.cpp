@@ -495,7 +495,8 @@ TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, TextDragTest, ::testing::Values("Formula", "UEdit"));
+INSTANTIATE_TEST_SUITE_P(Controls, TextDragTest, ::testing::Values("Formula", "UEdit"),
+                         [](const auto &c) { return std::string(c.param); });
 
 } // namespace
 } // namespace morlaine::test
