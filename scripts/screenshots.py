@@ -11,7 +11,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "ui"))
-from a11y_window import accessible_env, find_app, start_accessibility_bus  # noqa: E402
+from accessible_session import accessible_env, find_app, start_accessibility_bus  # noqa: E402
 
 
 def shoot(path):
@@ -27,14 +27,16 @@ def main():
 
     app_process = subprocess.Popen([program], env=env)
     try:
-        app, nodes = find_app(pyatspi, time.time() + 30)
+        # Its tree read once the window is whole: the wire switch is among the last made.
+        app, nodes = find_app(pyatspi, time.time() + 30, holding="W")
         if app is None:
             print("the program did not appear", file=sys.stderr)
             return 1
         shoot(os.path.join(out, "start.png"))
         for name in ("L", "W"):
             button = [n for n in nodes if n.name == name and n.getRole() in (
-                pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)]
+                pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+                pyatspi.ROLE_RADIO_BUTTON)]
             box = button[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
                             str(box.y + box.height // 2), "click", "1"], check=True)
