@@ -5,12 +5,14 @@
 # What each one builds and tests: the preset table of docs/developers.md.
 # MORLAINE_SOAK_SECONDS and MORLAINE_FUZZ_SECONDS lengthen the soak and the fuzzing run.
 #
-# The checks run in two lanes at once. The display lane (release, then dev-gui) holds the
-# window tests, which run one at a time and leave most of the processors idle; the other
-# lane (every check without a window) runs beside it at the lowest priority (nice 19), so
-# that it takes the time the display lane leaves and slows its window tests as little as
-# possible. The other lane's stages write their output to build/logs/STAGE.log, printed
-# after the display lane; a line tells when each of them ends. The run fails when any stage fails; every stage runs.
+# The checks run in two lanes at once. The display lane runs release, then dev-gui: the
+# presets with window tests, which run one at a time and leave most of the processors idle.
+# The other lane runs beside it at the lowest priority (nice 19), so that it takes the time
+# the display lane leaves and slows its window tests as little as it can: first the dev-gui
+# build (its configure and build presets), made while the release preset's window tests
+# run, so that the dev-gui workflow finds it built; then every check without a window.
+# The other lane's output is in build/logs/NAME.log, printed after the display lane; a line
+# tells when each of its steps ends. Every check runs; the run fails when any of them fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -20,6 +22,8 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 display_lane=(release dev-gui)
 other_lane=(tidy engine-asan portable tsan fuzz)
+# Made ahead in the other lane: a display-lane preset's build.
+ahead=dev-gui
 
 # A workflow whose tests open windows, in a virtual X server when there is no display.
 with_display() {
@@ -30,49 +34,65 @@ with_display() {
   fi
 }
 
-# stage NAME [COMMAND...]: runs the workflow preset NAME (through COMMAND when given) and
-# reports its result and time; its status is the workflow's.
-stage() {
-  local name=$1 start=$SECONDS status=0
+# timed LABEL COMMAND...: runs the command, then a line with the label, the result and the
+# time; its status is the command's.
+timed() {
+  local label=$1 start=$SECONDS status=0
   shift
-  "$@" cmake --workflow --preset "$name" || status=$?
+  "$@" || status=$?
   if ((status == 0)); then
-    echo "== $name passed in $((SECONDS - start)) s"
+    echo "== $label passed in $((SECONDS - start)) s"
   else
-    echo "== $name FAILED (status $status) in $((SECONDS - start)) s"
+    echo "== $label FAILED (status $status) in $((SECONDS - start)) s"
   fi
   return "$status"
 }
 
+build_ahead() {
+  cmake --preset "$1" && cmake --build --preset "$1"
+}
+
 mkdir -p build/logs
+built_ahead=build/logs/$ahead-build.done
+rm -f "$built_ahead"
 set -m # the other lane in a process group of its own, ended whole if this script is stopped
 (
   renice -n 19 -p "$BASHPID" >/dev/null
+  # A failed build here fails again, and is reported, in the workflow of its preset.
+  timed "$ahead build (made ahead)" build_ahead "$ahead" >"build/logs/$ahead-build.log" 2>&1 || true
+  touch "$built_ahead"
+  tail -1 "build/logs/$ahead-build.log"
   failed=0
   for name in "${other_lane[@]}"; do
-    stage "$name" >"build/logs/$name.log" 2>&1 || failed=1
+    timed "$name" cmake --workflow --preset "$name" >"build/logs/$name.log" 2>&1 || failed=1
     tail -1 "build/logs/$name.log"
   done
   exit "$failed"
 ) &
 other_lane_pid=$!
 set +m
-trap 'kill -- "-$other_lane_pid" 2>/dev/null || true' EXIT INT TERM
+stop_other_lane() { kill -- "-$other_lane_pid" 2>/dev/null || true; }
+trap stop_other_lane EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 failed=0
 for name in "${display_lane[@]}"; do
+  if [[ $name == "$ahead" ]]; then
+    while [[ ! -e $built_ahead ]] && kill -0 "$other_lane_pid" 2>/dev/null; do sleep 1; done
+  fi
   echo "== $name"
-  stage "$name" with_display || failed=1
+  timed "$name" with_display cmake --workflow --preset "$name" || failed=1
 done
 
 wait "$other_lane_pid" || failed=1
-trap - EXIT INT TERM
-for name in "${other_lane[@]}"; do
-  echo "== $name: its output"
+trap - EXIT
+for name in "$ahead-build" "${other_lane[@]}"; do
+  echo "== the output of $name"
   cat "build/logs/$name.log"
 done
 if ((failed != 0)); then
-  echo "== a stage failed: see its FAILED line above" >&2
+  echo "== a check failed: see its FAILED line above" >&2
   exit 1
 fi
-echo "== every stage passed"
+echo "== every check passed"
