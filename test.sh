@@ -7,10 +7,11 @@
 #
 # The checks run in two lanes at once. The display lane runs release, then dev-gui: the
 # presets with window tests, which run one at a time and leave most of the processors idle.
-# The other lane runs beside it at the lowest priority (nice 19), so that it takes the time
-# the display lane leaves and slows its window tests as little as it can: first the dev-gui
-# build (its configure and build presets), made while the release preset's window tests
-# run, so that the dev-gui workflow finds it built; then every check without a window.
+# The other lane runs beside it at the lowest priority (idle scheduling), so that it takes
+# the time the display lane leaves and slows its window tests as little as it can: first
+# the dev-gui build (its configure and build presets), made while the release preset's
+# window tests run, so that the dev-gui workflow finds it built; then every check without
+# a window.
 # The other lane's output is in build/logs/NAME.log, printed after the display lane; a line
 # tells when each of its steps ends. Every check runs; the run fails when any of them fails.
 set -euo pipefail
@@ -57,7 +58,9 @@ built_ahead=build/logs/$ahead-build.done
 rm -f "$built_ahead"
 set -m # the other lane in a process group of its own, ended whole if this script is stopped
 (
-  renice -n 19 -p "$BASHPID" >/dev/null
+  # Idle scheduling: the lane runs only on a processor nothing else wants, and a window
+  # test's process that wakes takes its processor back at once.
+  chrt --idle -p 0 "$BASHPID"
   # A failed build here fails again, and is reported, in the workflow of its preset.
   timed "$ahead build (made ahead)" build_ahead "$ahead" >"build/logs/$ahead-build.log" 2>&1 || true
   touch "$built_ahead"
