@@ -6,7 +6,7 @@
 # MORLAINE_SOAK_SECONDS and MORLAINE_FUZZ_SECONDS lengthen the soak and the fuzzing run.
 #
 # The checks run in two lanes at once. The display lane runs release, then dev-gui: the
-# presets with window tests, which run one at a time and leave most of the processors idle.
+# presets with window tests, which run mostly one at a time and leave most processors idle.
 # The other lane runs beside it at the lowest priority (idle scheduling), so that it takes
 # the time the display lane leaves and slows its window tests as little as it can: first
 # the dev-gui build (its configure and build presets), made while the release preset's
