@@ -6,8 +6,9 @@
 #   -d DIR    ctest's test directory (default build/release)
 #   -n N      rounds (default 10)
 #   -k K      how many processors the tests and the busy loops are pinned to (default 2)
-#   -c LIST   those processors, as taskset names them ("6,7", "4-5"; default the last K of
-#             those this tool may run on, away from the processor 0 most work starts on)
+#   -c LIST   those processors, as taskset names them ("6,7", "4-5"; K is then their
+#             number; default the last K of those this tool may run on, away from the
+#             processor 0 most work starts on)
 #   -b M      busy loops beside the tests, on the same processors (default K)
 #   -o DIR    where each round's ctest output is kept (default a new folder in /tmp)
 #   -x        stop after the first round with a failure
@@ -45,18 +46,25 @@ number='^[0-9]+$'
 [[ $rounds =~ $number && $cores =~ $number && $cores -ge 1 ]] || usage
 [[ -d $dir ]] || { echo "repeat-tests: no test directory $dir" >&2; exit 2; }
 
-# The processors: the last K of those allowed, unless named.
-if [[ -z $list ]]; then
-  allowed=()
-  for range in $(taskset -cp $$ | sed 's/.*: //; s/,/ /g'); do
+# expand LIST: the processors of a taskset list ("0-2,5"), one a line.
+expand() {
+  local range i
+  for range in ${1//,/ }; do
     if [[ $range == *-* ]]; then
-      for ((i = ${range%-*}; i <= ${range#*-}; i++)); do allowed+=("$i"); done
+      for ((i = ${range%-*}; i <= ${range#*-}; i++)); do echo "$i"; done
     else
-      allowed+=("$range")
+      echo "$range"
     fi
   done
+}
+# The processors: the last K of those allowed, unless named (then K is their number).
+if [[ -z $list ]]; then
+  mapfile -t allowed < <(expand "$(taskset -cp $$ | sed 's/.*: //')")
   ((${#allowed[@]} >= cores)) || { echo "repeat-tests: only ${#allowed[@]} processors" >&2; exit 2; }
   list=$(IFS=,; echo "${allowed[*]: -cores}")
+else
+  mapfile -t named < <(expand "$list")
+  cores=${#named[@]}
 fi
 busy=${busy:-$cores}
 [[ $busy =~ $number ]] || usage
@@ -67,8 +75,18 @@ else
   mkdir -p "$out"
 fi
 
-loops=() server=""
+loops=() server="" run=""
+# Ends the round's ctest with every test it started (a process group of its own: an
+# interrupt first, for their own clean-up), then the busy loops and the X server.
 stop_all() {
+  if [[ -n $run ]]; then
+    kill -INT -- "-$run" 2>/dev/null || true
+    for ((i = 0; i < 100; i++)); do
+      kill -0 -- "-$run" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$run" 2>/dev/null || true
+  fi
   for pid in "${loops[@]}" $server; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
@@ -114,7 +132,10 @@ for ((round = 1; round <= rounds; round++)); do
     start_server "$round" || { red=$((red + 1)); failed_rounds["(no X server)"]+=" $round"; continue; }
   fi
   began=$SECONDS status=0
-  taskset -c "$list" ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1 || status=$?
+  setsid taskset -c "$list" ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1 &
+  run=$!
+  wait "$run" || status=$?
+  run=""
   ((own_display)) && stop_server
   # ctest's list of failures: "  12 - name (Failed)".
   failures=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]\{1,\} - \(.*\)$/\1/p' "$log")

@@ -4,6 +4,7 @@
 #include "soak/agent.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
