@@ -139,9 +139,9 @@ MORLAINE_INLINE void RunRow(Operand a, Operand b, const RandomPlace &place, doub
     constexpr RoutineEntry row = RoutineTable[K];
     constexpr BlockForm form = row.Block;
     const double *x = a.P;
-    if constexpr (form.Kind == BlockKind::Kernel && form.Finish == nullptr) {
+    if constexpr (form.Kind == BlockKind::Kernel) {
         form.Kernel(x, out, static_cast<std::size_t>(n));
-    } else if constexpr (form.Kind == BlockKind::Kernel) {
+    } else if constexpr (form.Kind == BlockKind::KernelThen) {
         KernelThenLoop<form.Kernel, form.Finish>(x, out, status, n, w);
     } else if constexpr (form.Kind == BlockKind::AtanOf) {
         AtanThenLoop<form.Argument, form.Finish>(x, out, status, n, w);

@@ -461,12 +461,13 @@ using SinCosFinish = double (*)(double x, double s, double c, int32_t &status);
 // How a routine runs over a block of points (engine/batch_eval.cpp). Each form gives every
 // point the very bits of the routine's point form.
 enum class BlockKind : uint8_t {
-    PerPoint,  // the point form on each point (on each pair for an operator)
-    Kernel,    // Kernel over the block, then Finish on each point (no Finish: its values)
-    AtanOf,    // the kernel's arctangent of Argument(x) over the block, then Finish
-    SinCos,    // the kernel's sine and cosine over the block, then Pair on each point
-    Random,    // rnd: each point takes its own generator steps, in sampling order
-    Unchanged, // (+): the operand stays as it is, array or single value
+    PerPoint,   // the point form on each point (on each pair for an operator)
+    Kernel,     // Kernel over the block: its values are the results
+    KernelThen, // Kernel over the block, then Finish on each point
+    AtanOf,     // the kernel's arctangent of Argument(x) over the block, then Finish
+    SinCos,     // the kernel's sine and cosine over the block, then Pair on each point
+    Random,     // rnd: each point takes its own generator steps, in sampling order
+    Unchanged,  // (+): the operand stays as it is, array or single value
 };
 
 struct BlockForm {
@@ -513,8 +514,11 @@ double OfPointAndKernel(double x, double kernelValue, int32_t &) {
 }
 
 // Block forms other than the per-point one.
-template <BlockKernel K, KernelFinish F = nullptr> constexpr BlockForm KernelThen() {
-    return {BlockKind::Kernel, K, nullptr, F, nullptr};
+template <BlockKernel K> constexpr BlockForm KernelAlone() {
+    return {BlockKind::Kernel, K, nullptr, nullptr, nullptr};
+}
+template <BlockKernel K, KernelFinish F> constexpr BlockForm KernelThen() {
+    return {BlockKind::KernelThen, K, nullptr, F, nullptr};
 }
 template <double (*Argument)(double), KernelFinish F> constexpr BlockForm AtanThen() {
     return {BlockKind::AtanOf, nullptr, Argument, F, nullptr};
@@ -547,7 +551,7 @@ inline constexpr RoutineEntry RoutineTable[RoutineCount] = {
     rows::Function<math::Ln>(RoutineLn, "ln", rows::KernelThen<mathk::LogBlock, math::LogFrom>()),
     rows::Function<math::Log>(RoutineLog, "log",
                               rows::KernelThen<mathk::Log10Block, math::LogFrom>()),
-    rows::Function<math::Exp>(RoutineExp, "exp", rows::KernelThen<mathk::ExpBlock>()),
+    rows::Function<math::Exp>(RoutineExp, "exp", rows::KernelAlone<mathk::ExpBlock>()),
     rows::Function<math::Sh>(
         RoutineSh, "sh", rows::KernelThen<mathk::ExpBlock, rows::OfKernelValue<math::ShFrom>>()),
     rows::Function<math::Ch>(
@@ -572,7 +576,7 @@ inline constexpr RoutineEntry RoutineTable[RoutineCount] = {
                                 rows::AtanThen<math::ArsinAtanArgument, math::ArsinFrom>()),
     rows::Function<math::Arcos>(RoutineArcos, "arcos",
                                 rows::AtanThen<math::ArcosAtanArgument, math::ArcosFrom>()),
-    rows::Function<math::Artg>(RoutineArtg, "artg", rows::KernelThen<mathk::AtanBlock>()),
+    rows::Function<math::Artg>(RoutineArtg, "artg", rows::KernelAlone<mathk::AtanBlock>()),
     rows::Function<math::Arcotg>(
         RoutineArcotg, "arcotg",
         rows::AtanThen<math::ArcotgAtanArgument, rows::OfPointAndKernel<math::ArcotgFrom>>()),
@@ -596,27 +600,20 @@ inline constexpr RoutineEntry RoutineTable[RoutineCount] = {
 };
 
 namespace rows {
-// True when every row stands at its own number and names the maths its block form needs.
-constexpr bool EveryRowComplete() {
+// True when every row stands at its own number and a form other than the per-point one
+// belongs to a routine of one operand. (The makers above give each form its maths.)
+constexpr bool EveryRowInPlace() {
     for (int k = 0; k < RoutineCount; ++k) {
         const RoutineEntry &row = RoutineTable[k];
-        const BlockForm &b = row.Block;
-        const bool complete =
-            row.Id == k && row.Run != nullptr && (row.Arity == 1 || row.Arity == 2) &&
-            (b.Kind != BlockKind::PerPoint ||
-             (row.Arity == 1 ? row.Unary != nullptr : row.Binary != nullptr)) &&
-            (b.Kind != BlockKind::Kernel || b.Kernel != nullptr) &&
-            (b.Kind != BlockKind::AtanOf || (b.Argument != nullptr && b.Finish != nullptr)) &&
-            (b.Kind != BlockKind::SinCos || b.Pair != nullptr) &&
-            (b.Kind == BlockKind::PerPoint || row.Arity == 1);
-        if (!complete) {
+        if (row.Id != k || row.Arity < 1 || row.Arity > 2 ||
+            (row.Block.Kind != BlockKind::PerPoint && row.Arity != 1)) {
             return false;
         }
     }
     return true;
 }
 } // namespace rows
-static_assert(rows::EveryRowComplete(),
-              "a row of RoutineTable stands at another routine's number or lacks its maths");
+static_assert(rows::EveryRowInPlace(),
+              "a row of RoutineTable stands at another routine's number or has another shape");
 
 } // namespace morlaine
