@@ -23,7 +23,18 @@ Held HeldNow() {
     return {m.arena, m.hblkhd, m.fordblks};
 }
 
+// A sanitizer build's allocator takes the place of the C library's, which is then not
+// asked for any block.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool CLibraryAllocates = false;
+#else
+constexpr bool CLibraryAllocates = true;
+#endif
+
 TEST(Allocator, FreedBlocksStayForTheNextFrame) {
+    if (!CLibraryAllocates) {
+        GTEST_SKIP() << "the sanitizer's allocator serves this build";
+    }
     ASSERT_TRUE(KeepFreedMemory());
     const std::size_t sizes[] = {
         std::size_t{1} << 20,
