@@ -23,7 +23,8 @@
 // process sets the C library's allocator as the program does (platform/memory.h); one more
 // llvmpipe process at 1023 segments keeps the C library's defaults, and the "alloc_" ratios
 // hold the frame, the turn and the peak resident set with the program's settings against
-// those with the defaults.
+// those with the defaults (and the turn's CPU time on the program's own thread, which a
+// loaded machine disturbs less than the wall clock).
 // The machine may be shared: every figure is given as the median and the lowest over the
 // rounds, with the load average before and after, and the resident set after each grid
 // size; first of all the resident set after sampling at 1023 and after the program's own
@@ -71,11 +72,12 @@ double Now() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// CPU time of the whole process (every thread: ours, Mesa's and the rasteriser's): on a
-// machine shared with other work it swings far less than the wall clock.
-double CpuNow() {
+// CPU time of the whole process (every thread: ours, Mesa's and the rasteriser's), or of
+// the calling thread with CLOCK_THREAD_CPUTIME_ID: on a machine shared with other work it
+// swings far less than the wall clock.
+double CpuNow(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
@@ -172,7 +174,9 @@ struct Config {
 };
 
 struct Figure {
-    std::vector<double> v, cpu;
+    // Wall clock, the process's CPU time, and the CPU time of the program's own thread,
+    // where the driver's front end runs.
+    std::vector<double> v, cpu, thread;
     double CpuMed() const { return Median(cpu); }
     double Med() const { return Median(v); }
     double Min() const { return *std::min_element(v.begin(), v.end()); }
@@ -201,8 +205,9 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
 
     Result r;
     auto time = [](Figure &f, auto &&work) {
-        const double t = Now(), c0 = CpuNow();
+        const double t = Now(), c0 = CpuNow(), t0 = CpuNow(CLOCK_THREAD_CPUTIME_ID);
         work();
+        f.thread.push_back(CpuNow(CLOCK_THREAD_CPUTIME_ID) - t0);
         f.cpu.push_back(CpuNow() - c0);
         f.v.push_back(Now() - t);
     };
@@ -383,8 +388,10 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     // What the parent compares between the allocator settings: medians in ms, peak in MiB.
     for (const auto &[c, r] : results)
         if (c.segs == 1023)
-            std::printf("figure frame_%s %.3f\nfigure turn_%s %.3f\n", c.Name().c_str(),
-                        r.frame.Med(), c.Name().c_str(), r.turn.Med());
+            std::printf("figure frame_%s %.3f\nfigure turn_%s %.3f\n"
+                        "figure thread_cpu_turn_%s %.3f\n",
+                        c.Name().c_str(), r.frame.Med(), c.Name().c_str(), r.turn.Med(),
+                        c.Name().c_str(), Median(r.turn.thread));
     const char *p = prefix.c_str();
     for (const auto &[c, r] : results)
         std::printf("ratio %sframe_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
