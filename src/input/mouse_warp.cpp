@@ -1,6 +1,8 @@
 #include "input/mouse_warp.h"
 
+#include "platform/capture.h"
 #include "platform/pointer.h"
+#include "platform/screens.h"
 
 namespace morlaine {
 

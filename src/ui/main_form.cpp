@@ -5,6 +5,7 @@
 #include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
+#include "platform/mouse_events.h"
 #include "platform/pointer.h"
 #include "platform/window_manager.h"
 #include "render/scene.h"

@@ -1,6 +1,8 @@
 // The pointer warp tracker with the real pointer of the X server.
 #include "input/mouse_warp.h"
+#include "platform/capture.h"
 #include "platform/pointer.h"
+#include "platform/screens.h"
 
 #include <QCursor>
 #include <QGuiApplication>
