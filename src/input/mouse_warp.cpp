@@ -52,6 +52,7 @@ void TMouseWarp::Start(QWidget *window, Point from) {
     }
     CaptureWnd = window;
     StartPos = from;
+    LastSeen = from;
     TakeScreen(from);
     LastWarp = {};
     Active = true;
@@ -142,11 +143,22 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
 
 void TMouseWarp::TravelAt(Point p, int32_t &dx, int32_t &dy) {
     // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
-    // on the screen the pointer is on now.
+    // on the screen the pointer is on now. When no screen holds the last place any more,
+    // the window system has moved the pointer into the screens as they are now and the
+    // hand has travelled nothing: the drag keeps the travel of the last place and counts
+    // on from the new one (wrapped, if the move left it on an edge).
+    bool moved = false;
+    Point kept;
     if (platform::ScreensGeneration() != ScreensSeen) {
+        moved = !platform::IsOnAScreen(LastSeen.X, LastSeen.Y);
+        kept = {OffsetX + LastSeen.X - StartPos.X, OffsetY + LastSeen.Y - StartPos.Y};
         TakeScreen(p);
     }
     WrapAtEdges(p);
+    if (moved) {
+        StartPos = {OffsetX + p.X - kept.X, OffsetY + p.Y - kept.Y};
+    }
+    LastSeen = p;
     dx = OffsetX + p.X - StartPos.X;
     dy = OffsetY + p.Y - StartPos.Y;
 }

@@ -229,6 +229,12 @@ ScreenRect ScreenAt(int32_t x, int32_t y) {
     return monitors.Rects.empty() ? ScreenRect{} : monitors.Rects[monitors.Primary];
 }
 
+bool IsOnAScreen(int32_t x, int32_t y) {
+    const Monitors &monitors = CurrentMonitors();
+    return std::any_of(monitors.Rects.begin(), monitors.Rects.end(),
+                       [x, y](const ScreenRect &r) { return Holds(r, x, y); });
+}
+
 uint64_t ScreensGeneration() {
     return screenWatch.Generation();
 }

@@ -33,6 +33,10 @@ ScreenSize PrimaryScreenSize();
 // zero when there is no screen.
 ScreenRect ScreenAt(int32_t x, int32_t y);
 
+// Whether a monitor holds the point. The X server keeps the pointer on its monitors: when
+// they change and none holds the pointer any more, the server moves it onto one that does.
+bool IsOnAScreen(int32_t x, int32_t y);
+
 // Where a drag that starts at (x, y) on window wraps: the monitor that holds the point,
 // where the window system carries out a warp anywhere on it. XWayland carries one out only
 // inside the window the pointer is over: there, the part of the monitor that window's
