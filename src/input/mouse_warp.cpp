@@ -137,21 +137,25 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     if (!platform::PointerPosition(p.X, p.Y)) {
         return false;
     }
-    TravelAt(p, dx, dy);
+    TravelAt(p, nullptr, dx, dy);
     return true;
 }
 
-void TMouseWarp::TravelAt(Point p, int32_t &dx, int32_t &dy) {
+void TMouseWarp::TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy) {
     // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
     // on the screen the pointer is on now. When no screen holds the last place any more,
     // the window system has moved the pointer into the screens as they are now and the
     // hand has travelled nothing: the drag keeps the travel of the last place and counts
     // on from the new one (wrapped, if the move left it on an edge).
+    // The hand's last place before the change is the event's, when the event was sent
+    // before it (no screen holds it either), and otherwise the last place counted.
     bool moved = false;
     Point kept;
     if (platform::ScreensGeneration() != ScreensSeen) {
         moved = !platform::IsOnAScreen(LastSeen.X, LastSeen.Y);
-        kept = {OffsetX + LastSeen.X - StartPos.X, OffsetY + LastSeen.Y - StartPos.Y};
+        const Point last =
+            event != nullptr && !platform::IsOnAScreen(event->X, event->Y) ? *event : LastSeen;
+        kept = {OffsetX + last.X - StartPos.X, OffsetY + last.Y - StartPos.Y};
         TakeScreen(p);
     }
     WrapAtEdges(p);
@@ -185,7 +189,7 @@ bool TMouseWarp::GetDelta(Point at, int32_t &dx, int32_t &dy) {
         LastWarp.Valid = beforeWarp;
     }
     if (held) {
-        TravelAt(now, dx, dy);
+        TravelAt(now, &at, dx, dy);
         return true;
     }
     const int32_t offsetX = beforeWarp ? OffsetX - LastWarp.JumpX : OffsetX;

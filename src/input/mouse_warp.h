@@ -89,8 +89,9 @@ struct TMouseWarp {
 private:
     // The travel at the pointer's present position p, the screen taken again if the screens
     // changed and the edges wrapped. A pointer the window system moved because the screens
-    // changed keeps the travel of its last place.
-    void TravelAt(Point p, int32_t &dx, int32_t &dy);
+    // changed keeps the travel of the hand's last place: the event's position, when it is
+    // given and was sent before the change, or the last place counted.
+    void TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy);
     // Takes the size and place of the screen that holds p.
     void TakeScreen(Point p);
     // Wraps the present position p at the edges, as many as it lies on.

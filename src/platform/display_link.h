@@ -6,6 +6,7 @@
 #include "platform/screens.h"
 
 #include <QtGlobal>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -39,6 +40,20 @@ const QScreen *ToolkitScreenAt(const QPointF &global);
 
 // Whether the rectangle holds the pixel.
 bool Holds(const ScreenRect &r, int32_t x, int32_t y);
+
+// A request for the X server's monitors sent just before another (the pointer's
+// position), so that both answers tell of one moment of the server: a change of the
+// screens is then known with the first pointer position after it, ahead of the toolkit's
+// notice.
+struct MonitorsAsked {
+    bool Sent = false;
+    xcb_randr_get_monitors_cookie_t Cookie{};
+};
+MonitorsAsked AskMonitors(const X11 &x11);
+
+// Takes the answer: when the monitors differ from those held, holds them and counts a
+// change of the screens (ScreensGeneration).
+void TakeMonitors(const X11 &x11, MonitorsAsked asked);
 
 // Starts recording the X server's pointer events (once per application), so that mouse
 // events handled from then on can be matched back to the server's exact pixels.

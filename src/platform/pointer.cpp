@@ -25,8 +25,12 @@ bool warpsRefused = false;
 bool PointerState(int32_t &x, int32_t &y, bool &buttonHeld) {
     const X11 x11 = X11Server();
     if (x11.Connection != nullptr) {
-        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(
-            x11.Connection, xcb_query_pointer(x11.Connection, x11.Root), nullptr);
+        // The monitors first: a change of the screens the position already shows is known
+        // with it.
+        const MonitorsAsked monitors = AskMonitors(x11);
+        const xcb_query_pointer_cookie_t asked = xcb_query_pointer(x11.Connection, x11.Root);
+        TakeMonitors(x11, monitors);
+        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(x11.Connection, asked, nullptr);
         if (reply == nullptr)
             return false;
         x = reply->root_x;

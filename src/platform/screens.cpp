@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace morlaine::platform {
@@ -47,6 +48,12 @@ public:
         return generation_;
     }
 
+    // A change the X server's own answer shows, ahead of the toolkit's notice.
+    void Changed() {
+        Generation();
+        ++generation_;
+    }
+
 private:
     void Follow(QScreen *screen) {
         QObject::connect(screen, &QScreen::geometryChanged, GuiApp(), [this] { ++generation_; });
@@ -63,24 +70,55 @@ struct Monitors {
     size_t Primary = 0;
 };
 
+// The monitors of an answer to a RandR 1.5 monitors request, in its order.
+template <class Each> void EachMonitorOf(const xcb_randr_get_monitors_reply_t *reply, Each each) {
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t &m = *it.data;
+        if (m.width != 0 && m.height != 0)
+            each(ScreenRect{m.x, m.y, m.width, m.height}, m.primary != 0);
+    }
+}
+
+Monitors MonitorsOf(const xcb_randr_get_monitors_reply_t *reply) {
+    Monitors result;
+    EachMonitorOf(reply, [&](const ScreenRect &r, bool primary) {
+        if (primary)
+            result.Primary = result.Rects.size();
+        result.Rects.push_back(r);
+    });
+    return result;
+}
+
+// Whether the answer lists the monitors held, in the same order, the same one primary.
+bool SameMonitors(const xcb_randr_get_monitors_reply_t *reply, const Monitors &held) {
+    size_t n = 0;
+    size_t primaryAt = 0;
+    bool same = true;
+    EachMonitorOf(reply, [&](const ScreenRect &r, bool primary) {
+        same = same && n < held.Rects.size() && held.Rects[n].Left == r.Left &&
+               held.Rects[n].Top == r.Top && held.Rects[n].Width == r.Width &&
+               held.Rects[n].Height == r.Height;
+        primaryAt = primary ? n : primaryAt;
+        ++n;
+    });
+    return same && n == held.Rects.size() && primaryAt == held.Primary;
+}
+
+bool HasRandR(const X11 &x11) {
+    const xcb_query_extension_reply_t *randr =
+        xcb_get_extension_data(x11.Connection, &xcb_randr_id);
+    return randr != nullptr && randr->present != 0;
+}
+
 // The X server's monitors (RandR 1.5); none when it has no such list.
 Monitors X11Monitors(const X11 &x11) {
     Monitors result;
-    const xcb_query_extension_reply_t *randr =
-        xcb_get_extension_data(x11.Connection, &xcb_randr_id);
-    if (randr != nullptr && randr->present != 0) {
+    if (HasRandR(x11)) {
         xcb_randr_get_monitors_reply_t *reply = xcb_randr_get_monitors_reply(
             x11.Connection, xcb_randr_get_monitors(x11.Connection, x11.Root, 1), nullptr);
         if (reply != nullptr) {
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
-                 xcb_randr_monitor_info_next(&it)) {
-                const xcb_randr_monitor_info_t &m = *it.data;
-                if (m.width == 0 || m.height == 0)
-                    continue;
-                if (m.primary != 0)
-                    result.Primary = result.Rects.size();
-                result.Rects.push_back({m.x, m.y, m.width, m.height});
-            }
+            result = MonitorsOf(reply);
             std::free(reply);
         }
     }
@@ -110,20 +148,24 @@ Monitors ToolkitMonitors() {
     return result;
 }
 
-// The monitors, asked for again only when the screens have changed.
+// The monitors held, asked for again only when the screens have changed.
+struct HeldMonitors {
+    Monitors Held;
+    uint64_t Taken = 0;
+    bool Any = false;
+};
+HeldMonitors held;
+
 const Monitors &CurrentMonitors() {
     RecordMouseEvents(); // from the first use of the screens on, mouse events are recorded
-    static Monitors cache;
-    static uint64_t taken = 0;
-    static bool any = false;
     const uint64_t generation = screenWatch.Generation();
-    if (!any || taken != generation) {
+    if (!held.Any || held.Taken != generation) {
         const X11 x11 = X11Server();
-        cache = x11.Connection != nullptr ? X11Monitors(x11) : ToolkitMonitors();
-        taken = generation;
-        any = true;
+        held.Held = x11.Connection != nullptr ? X11Monitors(x11) : ToolkitMonitors();
+        held.Taken = generation;
+        held.Any = true;
     }
-    return cache;
+    return held.Held;
 }
 
 // Whether an X server's outputs are XWayland's ("XWAYLAND0", ...).
@@ -156,6 +198,31 @@ bool OutputsOfXWayland(const X11 &x11) {
 }
 
 } // namespace
+
+MonitorsAsked detail::AskMonitors(const X11 &x11) {
+    if (x11.Connection == nullptr || !HasRandR(x11))
+        return {};
+    CurrentMonitors(); // held before the answer is compared with them
+    return {true, xcb_randr_get_monitors(x11.Connection, x11.Root, 1)};
+}
+
+void detail::TakeMonitors(const X11 &x11, MonitorsAsked asked) {
+    if (!asked.Sent)
+        return;
+    xcb_randr_get_monitors_reply_t *reply =
+        xcb_randr_get_monitors_reply(x11.Connection, asked.Cookie, nullptr);
+    if (reply == nullptr)
+        return;
+    if (!SameMonitors(reply, held.Held)) {
+        Monitors now = MonitorsOf(reply);
+        if (!now.Rects.empty()) {
+            screenWatch.Changed();
+            held.Held = std::move(now);
+            held.Taken = screenWatch.Generation();
+        }
+    }
+    std::free(reply);
+}
 
 bool OnXWayland() {
     if (xwaylandInjected)

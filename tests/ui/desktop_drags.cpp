@@ -258,36 +258,43 @@ INSTANTIATE_TEST_SUITE_P(Table, DesktopDragTest, ::testing::ValuesIn(Drags), Dra
 // A drag during which the screen changes its size: the hand travels Way, the screen goes
 // from Before to After with the button held, and the hand travels Way again from wherever
 // the pointer is then. A smaller screen takes the pointer in (the X server moves it); the
-// travel counted is the hand's alone, twice Way.
+// travel counted is the hand's alone, twice Way. When the hand's last move is still queued
+// at the change, the toolkit may merge it with the server's move, which then reports the
+// hand's place no more: the travel at the change is that of the last place the program
+// saw or of the hand's last place, and the second Way adds to it exactly.
 struct ScreenChange {
     Target On;
     QSize Before;
     QSize After;
     QPoint Way;
-    // U's text after the first Way (at the change) and after the second, from 5.
-    const char *TextAtChange = nullptr;
-    const char *TextAtRest = nullptr;
+    // Whether the hand's last move of the first Way is still queued, not yet handled by
+    // the program, when the screen changes (as in a program busy drawing).
+    bool Queued = false;
 };
 
 const ScreenChange Changes[] = {
-    {Target::U, {1280, 1024}, {1024, 768}, {0, 400}, "     3.000", "     1.000"},
-    {Target::U, {1024, 768}, {1280, 1024}, {0, 250}, "     3.750", "     2.500"},
-    {Target::View, {1280, 1024}, {1024, 768}, {600, 350}},
-    {Target::View, {1280, 1024}, {1024, 768}, {-200, 300}},
-    {Target::View, {1024, 768}, {1280, 1024}, {200, 200}},
+    {Target::U, {1280, 1024}, {1024, 768}, {0, 400}, false},
+    {Target::U, {1280, 1024}, {1024, 768}, {0, 400}, true},
+    {Target::U, {1024, 768}, {1280, 1024}, {0, 250}, false},
+    {Target::U, {1024, 768}, {1280, 1024}, {0, 250}, true},
+    {Target::View, {1280, 1024}, {1024, 768}, {600, 350}, false},
+    {Target::View, {1280, 1024}, {1024, 768}, {600, 350}, true},
+    {Target::View, {1280, 1024}, {1024, 768}, {-200, 300}, false},
+    {Target::View, {1024, 768}, {1280, 1024}, {200, 200}, false},
+    {Target::View, {1024, 768}, {1280, 1024}, {200, 200}, true},
 };
 
 void PrintTo(const ScreenChange &c, std::ostream *out) {
     *out << (c.On == Target::U ? "U" : "view") << " " << c.Before.width() << "x"
          << c.Before.height() << " to " << c.After.width() << "x" << c.After.height() << " way "
-         << c.Way.x() << "," << c.Way.y();
+         << c.Way.x() << "," << c.Way.y() << (c.Queued ? ", the last move queued" : "");
 }
 
 std::string ChangeName(const ::testing::TestParamInfo<ScreenChange> &info) {
     const ScreenChange &c = info.param;
     const bool shrinks = c.After.width() < c.Before.width();
-    return std::string(c.On == Target::U ? "U" : "View") + (shrinks ? "_Shrinks_" : "_Grows_") +
-           std::to_string(info.index);
+    return std::string(c.On == Target::U ? "U" : "View") + (shrinks ? "_Shrinks" : "_Grows") +
+           (c.Queued ? "_Queued_" : "_") + std::to_string(info.index);
 }
 
 class ScreenChangeDragTest : public DesktopWindow, public ::testing::TestWithParam<ScreenChange> {
@@ -303,24 +310,34 @@ protected:
     void TearDown() override { HideWindow(); }
 
     // Moves the pointer by way from at, in steps of at most 25 pixels on each axis, letting
-    // the program handle each.
-    QPoint Walk(QPoint at, QPoint way) {
+    // the program handle each; the last one only reaches the X server when lastQueued.
+    // Returns the last step.
+    QPoint Walk(QPoint at, QPoint way, bool lastQueued = false) {
         const int steps =
             std::max({1, (std::abs(way.x()) + 24) / 25, (std::abs(way.y()) + 24) / 25});
         for (int i = 1; i <= steps; ++i) {
             input.MoveTo(at.x() + way.x() * i / steps, at.y() + way.y() * i / steps);
-            input.Settle(10);
+            if (i == steps && lastQueued)
+                input.Sync();
+            else
+                input.Settle(10);
         }
-        return at + way;
+        return way - way * (steps - 1) / steps;
     }
 
-    void ExpectTravel(const ScreenChange &c, int times, const char *text, const char *when) {
+    // Whether the program shows the travel: U's value from 5, or the view's angles.
+    bool Shows(const ScreenChange &c, QPoint travel) const {
         if (c.On == Target::U) {
-            EXPECT_EQ(Str(form->Field("UEdit")->text()), text) << when;
-        } else {
-            EXPECT_EQ(form->Plot().ViewRotZ, 45.0 - times * c.Way.x() / 5.0) << when;
-            EXPECT_EQ(form->Plot().ViewRotX, 60.0 - times * c.Way.y() / 5.0) << when;
+            return Str(form->Field("UEdit")->text()) ==
+                   Str(QString::asprintf("%10.3f", 5.0 - travel.y() * 0.005));
         }
+        return form->Plot().ViewRotZ == 45.0 - travel.x() / 5.0 &&
+               form->Plot().ViewRotX == 60.0 - travel.y() / 5.0;
+    }
+    std::string Shown(const ScreenChange &c) const {
+        if (c.On == Target::U)
+            return Str(form->Field("UEdit")->text());
+        return std::to_string(form->Plot().ViewRotZ) + ", " + std::to_string(form->Plot().ViewRotX);
     }
 };
 
@@ -343,13 +360,18 @@ TEST_P(ScreenChangeDragTest, TheServersMoveOfThePointerIsNoTravel) {
     input.Press(1);
     input.Settle(50);
     ASSERT_TRUE(form->Tracker().Active);
-    Walk(press, c.Way);
-    input.Settle(100);
-    ExpectTravel(c, 1, c.TextAtChange, "before the change");
+    const QPoint lastStep = Walk(press, c.Way, c.Queued);
+    if (!c.Queued) {
+        input.Settle(100);
+        EXPECT_TRUE(Shows(c, c.Way)) << "before the change: " << Shown(c);
+    }
 
     ChangeScreenSize(c.After.width(), c.After.height());
     input.Settle(300);
-    ExpectTravel(c, 1, c.TextAtChange, "at the change");
+    QPoint first = c.Way;
+    if (c.Queued && !Shows(c, first))
+        first = c.Way - lastStep;
+    EXPECT_TRUE(Shows(c, first)) << "at the change: " << Shown(c);
     const QPoint moved = Pointer();
     ASSERT_TRUE(after.contains(moved));
     if (c.After.width() < c.Before.width()) {
@@ -361,10 +383,10 @@ TEST_P(ScreenChangeDragTest, TheServersMoveOfThePointerIsNoTravel) {
         << "the second way runs into an edge from " << moved.x() << "," << moved.y();
     Walk(moved, c.Way);
     input.Settle(300);
-    ExpectTravel(c, 2, c.TextAtRest, "at rest, the button held");
+    EXPECT_TRUE(Shows(c, first + c.Way)) << "at rest, the button held: " << Shown(c);
     input.Release(1);
     input.Settle(100);
-    ExpectTravel(c, 2, c.TextAtRest, "after the release");
+    EXPECT_TRUE(Shows(c, first + c.Way)) << "after the release: " << Shown(c);
     EXPECT_FALSE(form->Tracker().Active);
 }
 
