@@ -155,9 +155,13 @@ struct HeldMonitors {
     bool Any = false;
 };
 HeldMonitors held;
+bool screensInjected = false;
+Monitors injectedScreens;
 
 const Monitors &CurrentMonitors() {
     RecordMouseEvents(); // from the first use of the screens on, mouse events are recorded
+    if (screensInjected)
+        return injectedScreens;
     const uint64_t generation = screenWatch.Generation();
     if (!held.Any || held.Taken != generation) {
         const X11 x11 = X11Server();
@@ -200,7 +204,7 @@ bool OutputsOfXWayland(const X11 &x11) {
 } // namespace
 
 MonitorsAsked detail::AskMonitors(const X11 &x11) {
-    if (x11.Connection == nullptr || !HasRandR(x11))
+    if (x11.Connection == nullptr || screensInjected || !HasRandR(x11))
         return {};
     CurrentMonitors(); // held before the answer is compared with them
     return {true, xcb_randr_get_monitors(x11.Connection, x11.Root, 1)};
@@ -300,6 +304,12 @@ bool IsOnAScreen(int32_t x, int32_t y) {
     const Monitors &monitors = CurrentMonitors();
     return std::any_of(monitors.Rects.begin(), monitors.Rects.end(),
                        [x, y](const ScreenRect &r) { return Holds(r, x, y); });
+}
+
+void InjectScreens(bool overridden, std::initializer_list<ScreenRect> monitors) {
+    screensInjected = overridden;
+    injectedScreens = {std::vector<ScreenRect>(monitors), 0};
+    screenWatch.Changed();
 }
 
 uint64_t ScreensGeneration() {

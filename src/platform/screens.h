@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 class QWidget;
 
@@ -49,6 +50,10 @@ bool OnXWayland();
 
 // Test hook: OnXWayland answers as given while overridden is true.
 void InjectXWayland(bool overridden, bool xwayland);
+
+// Test hook: while overridden, the monitors are those given (the first one primary), as if
+// the window system had them; each call counts as a change of the screens.
+void InjectScreens(bool overridden, std::initializer_list<ScreenRect> monitors = {});
 
 // A count that changes whenever a monitor is added, removed or changes its size or place,
 // so that a holder of a ScreenRect knows to take it again.
