@@ -145,10 +145,10 @@ void TMouseWarp::TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy)
     // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
     // on the screen the pointer is on now. When no screen holds the last place any more,
     // the window system has moved the pointer into the screens as they are now and the
-    // hand has travelled nothing: the drag keeps the travel of the last place and counts
-    // on from the new one (wrapped, if the move left it on an edge).
-    // The hand's last place before the change is the event's, when the event was sent
-    // before it (no screen holds it either), and otherwise the last place counted.
+    // hand has travelled nothing: the drag keeps the travel of the hand's last place and
+    // counts on from the new one (wrapped, if the move left it on an edge). That place is
+    // the event's, when the event was sent before the change (no screen holds it either),
+    // and otherwise the last place counted.
     bool moved = false;
     Point kept;
     if (platform::ScreensGeneration() != ScreensSeen) {
