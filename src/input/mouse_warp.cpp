@@ -141,25 +141,30 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     return true;
 }
 
-void TMouseWarp::TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy) {
+bool TMouseWarp::MovedByScreens(Point p, const Point *event, Point &kept) {
     // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
     // on the screen the pointer is on now. When no screen holds the last place any more,
     // the window system has moved the pointer into the screens as they are now and the
-    // hand has travelled nothing: the drag keeps the travel of the hand's last place and
-    // counts on from the new one (wrapped, if the move left it on an edge). That place is
-    // the event's, when the event was sent before the change (no screen holds it either),
-    // and otherwise the last place counted.
-    bool moved = false;
-    Point kept;
-    if (platform::ScreensGeneration() != ScreensSeen) {
-        moved = !platform::IsOnAScreen(LastSeen.X, LastSeen.Y);
-        const Point last =
-            event != nullptr && !platform::IsOnAScreen(event->X, event->Y) ? *event : LastSeen;
-        kept = {OffsetX + last.X - StartPos.X, OffsetY + last.Y - StartPos.Y};
-        TakeScreen(p);
+    // hand has travelled nothing: the drag keeps the travel of the hand's last place. That
+    // place is the event's, when the event was sent before the change (no screen holds it
+    // either), and otherwise the last place counted.
+    if (platform::ScreensGeneration() == ScreensSeen) {
+        return false;
     }
+    const bool moved = !platform::IsOnAScreen(LastSeen.X, LastSeen.Y);
+    const Point last =
+        event != nullptr && !platform::IsOnAScreen(event->X, event->Y) ? *event : LastSeen;
+    kept = {OffsetX + last.X - StartPos.X, OffsetY + last.Y - StartPos.Y};
+    TakeScreen(p);
+    return moved;
+}
+
+void TMouseWarp::TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy) {
+    Point kept;
+    const bool moved = MovedByScreens(p, event, kept);
     WrapAtEdges(p);
     if (moved) {
+        // Counted on from the new place, wrapped if the move left it on an edge.
         StartPos = {OffsetX + p.X - kept.X, OffsetY + p.Y - kept.Y};
     }
     LastSeen = p;
@@ -191,6 +196,15 @@ bool TMouseWarp::GetDelta(Point at, int32_t &dx, int32_t &dy) {
     if (held) {
         TravelAt(now, &at, dx, dy);
         return true;
+    }
+    // A release where the window system put the pointer as the screens changed, before any
+    // move was counted there: the travel of the hand's last place. A release sent before the
+    // change (no screen holds it) counts from where it was sent.
+    Point kept;
+    if (MovedByScreens(at, nullptr, kept) && platform::IsOnAScreen(at.X, at.Y)) {
+        StartPos = {OffsetX + at.X - kept.X, OffsetY + at.Y - kept.Y};
+        LastWarp = {};
+        beforeWarp = false;
     }
     const int32_t offsetX = beforeWarp ? OffsetX - LastWarp.JumpX : OffsetX;
     const int32_t offsetY = beforeWarp ? OffsetY - LastWarp.JumpY : OffsetY;

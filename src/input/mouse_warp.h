@@ -83,15 +83,20 @@ struct TMouseWarp {
     // counts, wraps included, as above. Once every button is up the pointer may have moved
     // on past the release: the event's own position counts, with the offsets the drag had
     // when the event was sent, and nothing is wrapped. A late or queued move never sees
-    // motion after the release.
+    // motion after the release. A release where the window system put the pointer as the
+    // screens changed counts the travel of the hand's last place.
     bool GetDelta(Point at, int32_t &dx, int32_t &dy);
 
 private:
     // The travel at the pointer's present position p, the screen taken again if the screens
     // changed and the edges wrapped. A pointer the window system moved because the screens
-    // changed keeps the travel of the hand's last place: the event's position, when it is
-    // given and was sent before the change, or the last place counted.
+    // changed keeps the travel of the hand's last place (MovedByScreens).
     void TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy);
+    // Whether the screens changed since the last travel counted and the window system moved
+    // the pointer onto them (no screen holds the last place); kept is then the travel of the
+    // hand's last place, the event's when it was sent before the change. When the screens
+    // changed, the screen is taken again at p.
+    bool MovedByScreens(Point p, const Point *event, Point &kept);
     // Takes the size and place of the screen that holds p.
     void TakeScreen(Point p);
     // Wraps the present position p at the edges, as many as it lies on.

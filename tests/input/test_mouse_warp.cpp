@@ -13,8 +13,14 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Travels and places in the failures' messages as x,y.
+void PrintTo(const QPoint &p, std::ostream *out) {
+    *out << p.x() << "," << p.y();
+}
 
 namespace morlaine {
 namespace {
@@ -331,6 +337,32 @@ TEST_P(ScreenChangeTable, TheServersMoveOfThePointerIsNoTravel) {
     EXPECT_EQ(QPoint(dx, dy), c.AtRest) << "after the change";
 }
 
+// The button comes up right after the change, before any move is handled (no button is held
+// on this display, so GetDelta with the event's position takes it as the release): the
+// release where the server put the pointer counts the hand's travel alone; a release event
+// sent before the change counts from where the hand was.
+TEST_P(ScreenChangeTable, AReleaseRightAfterTheChangeCountsTheHandsTravel) {
+    ASSERT_GE(W, 1280);
+    ASSERT_GE(H, 1024);
+    const ScreenChangeCase &c = GetParam();
+    for (const bool sentBefore : {false, true}) {
+        SCOPED_TRACE(sentBefore ? "sent before the change" : "sent after it");
+        platform::InjectScreens(true, c.Before);
+        PointerTo(c.Press.x(), c.Press.y());
+        Warp.Start(Capturer.get());
+        ASSERT_TRUE(Warp.Active);
+        int32_t dx = 0;
+        int32_t dy = 0;
+        PointerTo(c.Hand.x(), c.Hand.y());
+        ASSERT_TRUE(Warp.GetDelta(dx, dy));
+        platform::InjectScreens(true, c.After);
+        PointerTo(c.Server.x(), c.Server.y());
+        const QPoint at = sentBefore ? c.Hand : c.Server;
+        ASSERT_TRUE(Warp.GetDelta({at.x(), at.y()}, dx, dy));
+        EXPECT_EQ(QPoint(dx, dy), sentBefore ? c.Hand - c.Press : c.AtChange);
+        Warp.Stop();
+    }
+}
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenChangeTable, ::testing::ValuesIn(ScreenChangeCases),
                          ScreenChangeName);
 
