@@ -1,5 +1,6 @@
 #include "render/scene.h"
-#include "render/array_path.h"
+#include "render/frame_submission.h"
+#include "render/kept_frame.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -69,10 +70,11 @@ void SetupCamera(const PlotState &plot, int width, int height) {
 }
 
 void SetupGLDraw(const PlotState &plot) {
-    if (plot.DrawMethod == StripsMethod)
-        DrawStrips(plot);
-    else if (plot.DrawMethod == CellsMethod)
-        DrawCells(plot);
+    const FrameMethod method = FrameMethodOf(plot);
+    if (method == FrameMethod::None)
+        return;
+    const FrameToSubmit frame = TakeFrame(plot, method, KeptBuffers());
+    SubmitFrame(frame);
 }
 
 } // namespace morlaine
