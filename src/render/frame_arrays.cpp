@@ -331,7 +331,7 @@ FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     return f;
 }
 
-void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &memory) {
+bool FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &memory) {
     assert(GridInRange(plot));
     f.Positions = memory.Positions;
     f.ColourArray = f.HasColours ? memory.Colours : nullptr;
@@ -340,7 +340,10 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     f.YLineIndices = memory.YLineIndices;
     f.HasCurrentAtEnd = false;
     if (f.Vertices == 0)
-        return;
+        return true;
+    ColumnTemp *temps = cpu::PerThread<ColumnTemp>();
+    if (temps == nullptr)
+        return false;
     ++Fills;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     Coordinates &grid = TheCoordinates();
@@ -375,16 +378,17 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     const int32_t lineChunks = job.LineIndices ? (rows + ChunkLines - 1) / ChunkLines : 0;
     const int64_t points = int64_t(job.Columns) * rows;
     cpu::RunChunks(columnChunks + lineChunks, cpu::ThreadsFor(points, ParallelPoints),
-                   [&job, columnChunks, rows](int32_t c, int thread) {
+                   [&job, temps, columnChunks, rows](int32_t c, int thread) {
                        if (c < columnChunks) {
                            const int first = c * ChunkColumns;
-                           ComputeColumns(job, cpu::PerThread<ColumnTemp>(thread), first,
+                           ComputeColumns(job, temps[thread], first,
                                           std::min(first + ChunkColumns, job.Columns));
                        } else {
                            const int first = (c - columnChunks) * ChunkLines;
                            FillLines(job, first, std::min(first + ChunkLines, rows));
                        }
                    });
+    return true;
 }
 
 } // namespace morlaine

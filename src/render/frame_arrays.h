@@ -130,8 +130,10 @@ struct FrameMemory {
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells);
 
 // Computes a planned frame's arrays into the given memory on the worker threads
-// (cpu/workers.h, the caller's thread included); requires GridInRange(plot). One caller at a time
-// (the user-interface thread); allocates nothing after its first call.
-void FillFrameArrays(const PlotState &plot, FrameArrays &frame, const FrameMemory &memory);
+// (cpu/workers.h, the caller's thread included); requires GridInRange(plot). One caller at
+// a time (the user-interface thread). Its only memory is the threads' scratch, taken by
+// its first call that can have it: false, with nothing written, while it cannot be had.
+[[nodiscard]] bool FillFrameArrays(const PlotState &plot, FrameArrays &frame,
+                                   const FrameMemory &memory);
 
 } // namespace morlaine

@@ -1,11 +1,8 @@
 #include "render/kept_frame.h"
 
-#include <bit>
-#include <cstdlib>
-#include <memory>
-#include <new>
+#include "cpu/memory.h"
 
-#include <sys/mman.h>
+#include <bit>
 
 namespace morlaine {
 
@@ -15,56 +12,46 @@ constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
 // Indices of the faces at most: six per cell (split cells; quad strips need fewer).
 constexpr size_t MaxFaceIndices = size_t(CellIndices) * MaxSegs * MaxSegs;
 
-// An array of the client arrays' memory, in huge pages where the system gives them (the
-// lines of constant y step a whole column between points, and with small pages every step
-// would miss the address cache). Pages are touched only as far as the frames reach.
-template <class T> struct LargeArray {
-    static constexpr size_t Align = size_t(2) << 20;
-    T *Data = nullptr;
-    explicit LargeArray(size_t count) {
-        const size_t bytes = (count * sizeof(T) + Align - 1) / Align * Align;
-        void *p = std::aligned_alloc(Align, bytes);
-        if (p == nullptr)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-        Data = static_cast<T *>(p);
-    }
-    ~LargeArray() {
-        std::free(Data);
-    }
-    LargeArray(const LargeArray &) = delete;
-    LargeArray &operator=(const LargeArray &) = delete;
-};
-
-// The client arrays' memory, made on first use and overwritten by every frame computed into
-// it: 12 MiB for each of the three attribute arrays, 24 MiB of face indices and 4 MiB of
-// line indices at most.
-struct Scratch {
-    LargeArray<float> Positions{PlaneSize * 3};
-    LargeArray<float> Colours{PlaneSize * 3};
-    LargeArray<float> Normals{PlaneSize * 3};
-    LargeArray<uint32_t> FaceIndices{MaxFaceIndices};
-    LargeArray<uint32_t> YLineIndices{PlaneSize};
-};
-
+// The client arrays' memory, made by the first frame that can have it and overwritten by
+// every frame computed into it: 12 MiB for each of the three attribute arrays, 24 MiB of
+// face indices and 4 MiB of line indices at most, in huge pages where the system gives them
+// (the lines of constant y step a whole column between points, and with small pages every
+// step would miss the address cache). Pages are touched only as far as the frames reach.
 class ClientArrays final : public FrameStorage {
 public:
     bool Open(const FrameArrays & /*plan*/, FrameMemory &memory) override {
-        if (scratch_ == nullptr)
-            scratch_ = std::make_unique<Scratch>();
-        memory.Positions = scratch_->Positions.Data;
-        memory.Colours = scratch_->Colours.Data;
-        memory.Normals = scratch_->Normals.Data;
-        memory.FaceIndices = scratch_->FaceIndices.Data;
-        memory.YLineIndices = scratch_->YLineIndices.Data;
+        if (positions_ == nullptr && !Take())
+            return false;
+        memory.Positions = positions_.get();
+        memory.Colours = colours_.get();
+        memory.Normals = normals_.get();
+        memory.FaceIndices = faceIndices_.get();
+        memory.YLineIndices = lineIndices_.get();
         return true;
     }
     bool Close() override { return true; }
 
 private:
-    std::unique_ptr<Scratch> scratch_;
+    template <class T> static cpu::AlignedArray<T> Array(size_t count) {
+        return cpu::AlignedArrayOrNull<T>(count, cpu::HugePage, cpu::MemoryUse::ClientArrays);
+    }
+    // All five arrays, or none.
+    bool Take() {
+        positions_ = Array<float>(PlaneSize * 3);
+        colours_ = Array<float>(PlaneSize * 3);
+        normals_ = Array<float>(PlaneSize * 3);
+        faceIndices_ = Array<uint32_t>(MaxFaceIndices);
+        lineIndices_ = Array<uint32_t>(PlaneSize);
+        if (positions_ != nullptr && colours_ != nullptr && normals_ != nullptr &&
+            faceIndices_ != nullptr && lineIndices_ != nullptr)
+            return true;
+        positions_ = nullptr, colours_ = nullptr, normals_ = nullptr;
+        faceIndices_ = nullptr, lineIndices_ = nullptr;
+        return false;
+    }
+
+    cpu::AlignedArray<float> positions_, colours_, normals_;
+    cpu::AlignedArray<uint32_t> faceIndices_, lineIndices_;
 };
 
 struct ClientFrame {
@@ -121,8 +108,8 @@ const FrameArrays *KeptFrame::Take(const PlotState &plot, bool cells) {
         Forget();
         return nullptr;
     }
-    FillFrameArrays(plot, f, memory);
-    if (!storage_->Close()) {
+    const bool filled = FillFrameArrays(plot, f, memory);
+    if (!storage_->Close() || !filled) {
         Forget();
         return nullptr;
     }
@@ -150,6 +137,8 @@ FrameToSubmit TakeFrame(const PlotState &plot, FrameMethod method, KeptFrame *bu
     }
     if (const FrameArrays *f = TheClientFrame().Kept.Take(plot, cells))
         frame.Arrays = *f;
+    else
+        frame.OutOfMemory = true;
     return frame;
 }
 

@@ -90,15 +90,19 @@ struct FrameToSubmit {
     // Whether the arrays are in the context's buffers (their pointers are then offsets in
     // them), else in memory.
     bool InBuffers = false;
+    // Neither storage could be had: the frame is its start alone.
+    bool OutOfMemory = false;
 };
 
 // The frame the plot asks for (method not FrameMethod::None), kept in the context's buffers
-// when they are given (not null) and can be had, else in the client arrays' memory.
+// when they are given (not null) and can be had, else in the client arrays' memory; the
+// clear alone, OutOfMemory, when neither can be had (the next frame asks again).
 FrameToSubmit TakeFrame(const PlotState &plot, FrameMethod method, KeptFrame *buffers);
 
 // Plans and computes the frame into the client arrays' memory, whatever that holds (about
 // 64 MiB for the largest grid, made on first use and touched only as far as the frames
-// reach); the arrays stay valid until the next frame there.
+// reach); the arrays stay valid until the next frame there. A frame without a vertex when
+// the memory cannot be had.
 FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells);
 
 } // namespace morlaine

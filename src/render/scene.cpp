@@ -69,12 +69,24 @@ void SetupCamera(const PlotState &plot, int width, int height) {
     glLoadIdentity();
 }
 
+namespace {
+
+bool LackedMemory = false;
+
+} // namespace
+
 void SetupGLDraw(const PlotState &plot) {
+    LackedMemory = false;
     const FrameMethod method = FrameMethodOf(plot);
     if (method == FrameMethod::None)
         return;
     const FrameToSubmit frame = TakeFrame(plot, method, KeptBuffers());
+    LackedMemory = frame.OutOfMemory;
     SubmitFrame(frame);
+}
+
+bool FrameLackedMemory() {
+    return LackedMemory;
 }
 
 } // namespace morlaine

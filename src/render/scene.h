@@ -35,4 +35,8 @@ void SetupCamera(const PlotState &plot, int width, int height);
 // (render/frame_submission.h).
 void SetupGLDraw(const PlotState &plot);
 
+// Whether the memory of the last SetupGLDraw's arrays could not be had: that frame was the
+// clear alone, the plot state is as it was, and the next frame asks again.
+bool FrameLackedMemory();
+
 } // namespace morlaine

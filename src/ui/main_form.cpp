@@ -41,6 +41,11 @@ namespace {
 constexpr QPoint StoredPosition(143, 124);
 constexpr QSize StoredClientArea(799, 561);
 
+// The status line's words when the memory of the sampling or of a frame cannot be had.
+QString OutOfMemoryText() {
+    return QStringLiteral("Memoire insuffisante.");
+}
+
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -246,6 +251,20 @@ QString TMainForm::Status() const {
 void TMainForm::ComputeSurface() {
     SetStatus(QStringLiteral("Computing..."));
     const SampleResult result = SampleSurface(*plot_);
+    lacksMemory_ = result.OutOfMemory;
+    if (result.OutOfMemory) {
+        if (sampleRuns_ > 0) {
+            for (size_t i = 0; i < FieldTable.size(); ++i)
+                StoreFieldValue(FieldTable[i], *plot_, sampledValues_[i]);
+            RefreshFields();
+        }
+        SetStatus(OutOfMemoryText());
+        SetupCamera();
+        setupGL_->Redraw();
+        return;
+    }
+    for (size_t i = 0; i < FieldTable.size(); ++i)
+        sampledValues_[i] = FieldValue(FieldTable[i], *plot_);
     SetStatus(FromStd(StatusMessage(result.Status)));
     SetupCamera();
     setupGL_->Redraw();
@@ -384,6 +403,8 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
 
 void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
+    if (FrameLackedMemory())
+        SetStatus(OutOfMemoryText());
 }
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,

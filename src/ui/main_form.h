@@ -70,9 +70,13 @@ public:
 
     // Completed runs of ComputeSurface since construction.
     int SampleRuns() const { return sampleRuns_; }
+    // Whether the last ComputeSurface could not have the sampler's memory.
+    bool LacksMemory() const { return lacksMemory_; }
 
     // ---- Operations -----------------------------------------------------------------
-    // "Computing...", sampling, status of the last sample, camera, redraw.
+    // "Computing...", sampling, status of the last sample, camera, redraw. When the sampler's
+    // memory cannot be had: "Memoire insuffisante.", and the fields' values go back to those
+    // the surface shown was sampled with.
     void ComputeSurface();
     // Writes every field's text from the plot state (no exit events).
     void RefreshFields();
@@ -156,6 +160,9 @@ private:
     std::array<TLabeledEdit *, FieldTable.size()> fields_{};
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
+    bool lacksMemory_ = false;
+    // The fields' values of the last completed sampling, in the order of FieldTable's rows.
+    std::array<double, FieldTable.size()> sampledValues_{};
     TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
     bool destroying_ = false;
