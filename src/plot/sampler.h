@@ -29,7 +29,8 @@ struct SampleResult {
 // With no counted sample HeightAvg is not a number. Requires GridInRange(plot).
 // Like the engine it drives, it serves one caller at a time (the user-interface thread);
 // it allocates nothing after its first call that can have its memory (the job, its polar
-// grid and the threads' scratch, made once; a call without them is OutOfMemory), and
+// grid and the threads' scratch, made once and kept: only calls before that one can be
+// OutOfMemory), and
 // keeps the grid points' r and theta for the next call while the grid's coordinates stay
 // the same (16 MiB at the largest grid). Its threads are the shared workers
 // (cpu/workers.h; LimitWorkers caps them).

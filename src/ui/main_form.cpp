@@ -253,18 +253,10 @@ void TMainForm::ComputeSurface() {
     const SampleResult result = SampleSurface(*plot_);
     lacksMemory_ = result.OutOfMemory;
     if (result.OutOfMemory) {
-        if (sampleRuns_ > 0) {
-            for (size_t i = 0; i < FieldTable.size(); ++i)
-                StoreFieldValue(FieldTable[i], *plot_, sampledValues_[i]);
-            RefreshFields();
-        }
         SetStatus(OutOfMemoryText());
-        SetupCamera();
         setupGL_->Redraw();
         return;
     }
-    for (size_t i = 0; i < FieldTable.size(); ++i)
-        sampledValues_[i] = FieldValue(FieldTable[i], *plot_);
     SetStatus(FromStd(StatusMessage(result.Status)));
     SetupCamera();
     setupGL_->Redraw();

@@ -75,8 +75,8 @@ public:
 
     // ---- Operations -----------------------------------------------------------------
     // "Computing...", sampling, status of the last sample, camera, redraw. When the sampler's
-    // memory cannot be had: "Memoire insuffisante.", and the fields' values go back to those
-    // the surface shown was sampled with.
+    // memory cannot be had (its first run alone can meet that: the memory, once had, is
+    // kept), "Memoire insuffisante." and a redraw of the plot as it was.
     void ComputeSurface();
     // Writes every field's text from the plot state (no exit events).
     void RefreshFields();
@@ -161,8 +161,6 @@ private:
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
     bool lacksMemory_ = false;
-    // The fields' values of the last completed sampling, in the order of FieldTable's rows.
-    std::array<double, FieldTable.size()> sampledValues_{};
     TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
     bool destroying_ = false;
