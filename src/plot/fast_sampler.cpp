@@ -84,8 +84,10 @@ constexpr int ExtremeLanes = 4;
 // The lanes as one vector, whose comparisons and selections the compiler keeps whole.
 typedef double Lanes __attribute__((vector_size(ExtremeLanes * sizeof(double))));
 struct Extremes {
-    double MaxLanes[ExtremeLanes] = {-1e30, -1e30, -1e30, -1e30};
-    double MinLanes[ExtremeLanes] = {1e30, 1e30, 1e30, 1e30};
+    double MaxLanes[ExtremeLanes] = {-HeightExtremeSeed, -HeightExtremeSeed, -HeightExtremeSeed,
+                                     -HeightExtremeSeed};
+    double MinLanes[ExtremeLanes] = {HeightExtremeSeed, HeightExtremeSeed, HeightExtremeSeed,
+                                     HeightExtremeSeed};
     int32_t Count = 0;
 
     // Folds the lanes into max and min with the sampler's tests.
@@ -341,7 +343,7 @@ SampleResult SampleSurface(PlotState &plot) {
     polar.HaveTheta = polar.HaveTheta || job.NeedTheta;
 
     // Every thread's extremes; ties between equal values are settled below.
-    double max = -1e30, min = 1e30;
+    double max = -HeightExtremeSeed, min = HeightExtremeSeed;
     int32_t count = 0;
     for (int k = 0; k < threads; ++k) {
         extremes[k].Fold(max, min);
