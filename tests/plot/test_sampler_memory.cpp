@@ -4,9 +4,9 @@
 // would have been.
 #include "cpu/memory.h"
 #include "plot/sampler.h"
+#include "support/bits.h"
 #include "support/plot_fixture.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -35,8 +35,13 @@ protected:
     void TearDown() override { cpu::RefuseMemory(nullptr); }
 };
 
+// Every cell of the two grids, bit for bit.
 bool SameHeights(const PlotState &a, const PlotState &b) {
-    return std::memcmp(a.Heights, b.Heights, sizeof a.Heights) == 0;
+    for (int i = 0; i < GridSize; ++i)
+        for (int j = 0; j < GridSize; ++j)
+            if (!SameBits(a.Heights[i][j], b.Heights[i][j]))
+                return false;
+    return true;
 }
 
 TEST_P(SamplerMemory, ARefusedTakeLeavesThePlotAndTheEngineAsTheyWere) {

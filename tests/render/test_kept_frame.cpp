@@ -4,13 +4,13 @@
 #include "cpu/memory.h"
 #include "render/kept_frame.h"
 #include "render/render_probes.h"
+#include "support/bits.h"
 #include "support/frame_calls.h"
 #include "support/reference_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +44,15 @@ std::unique_ptr<PlotState> SmallPlot(int method) {
     plot->Zmin = -1, plot->Zmax = 1.5;
     NewHeightsGeneration(*plot);
     return plot;
+}
+
+// Every cell of the two grids, bit for bit.
+bool SameHeights(const PlotState &a, const PlotState &b) {
+    for (int i = 0; i < GridSize; ++i)
+        for (int j = 0; j < GridSize; ++j)
+            if (!test::SameBits(a.Heights[i][j], b.Heights[i][j]))
+                return false;
+    return true;
 }
 
 std::vector<float> ReferenceStream(const PlotState &plot) {
@@ -208,7 +217,7 @@ TEST_P(FrameWithoutMemory, ARefusedTakeIsTheClearAloneAndTheNextFrameAsksAgain) 
             EXPECT_TRUE(refused.OutOfMemory) << plot->DrawMethod;
             EXPECT_EQ(refused.Arrays.Vertices, 0) << plot->DrawMethod;
         }
-        EXPECT_EQ(std::memcmp(plot->Heights, before->Heights, sizeof plot->Heights), 0);
+        EXPECT_TRUE(SameHeights(*plot, *before));
         EXPECT_EQ(plot->HeightsGeneration, before->HeightsGeneration);
     }
     EXPECT_EQ(FrameFills(), fills);

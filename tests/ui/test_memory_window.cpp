@@ -24,6 +24,7 @@ int DrawnPixels(const QImage &view) {
     return drawn;
 }
 
+// The window is made by each case, after what it refuses.
 class MemoryWindow : public MainFormTest {
 protected:
     void SetUp() override {}
@@ -32,6 +33,7 @@ protected:
         LimitArrayPath(true, true);
         MainFormTest::TearDown();
     }
+    void MakeWindow() { MainFormTest::SetUp(); } // NOLINT(bugprone-parent-virtual-call)
     void Refuse(cpu::MemoryUse use) {
         Refused = use;
         cpu::RefuseMemory(RefuseOne);
@@ -46,7 +48,7 @@ protected:
 
 TEST_F(MemoryWindow, AFirstSamplingWithoutMemoryIsSaidAndTheNextOneDraws) {
     Refuse(cpu::MemoryUse::SamplerJob);
-    MainFormTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(MakeWindow());
     EXPECT_TRUE(form->LacksMemory());
     EXPECT_EQ(form->SampleRuns(), 0);
     EXPECT_EQ(form->Status(), QStringLiteral("Memoire insuffisante."));
@@ -61,7 +63,7 @@ TEST_F(MemoryWindow, AFirstSamplingWithoutMemoryIsSaidAndTheNextOneDraws) {
 }
 
 TEST_F(MemoryWindow, AFrameWithoutMemoryClearsTheViewAndSaysSoAndTheNextFrameDraws) {
-    MainFormTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(MakeWindow());
     ASSERT_EQ(form->Status(), QStringLiteral("OK."));
     ASSERT_GT(DrawnPixels(GrabView()), 0);
     // No buffers, and no memory for the client arrays: a new surface cannot be drawn.
