@@ -2,9 +2,9 @@
 // (ctest runs every case alone, and the memory once taken is kept), the plot state and the
 // engine left as they were, and the next sampling that has the memory the sampling it
 // would have been.
-#include "cpu/memory.h"
 #include "plot/sampler.h"
 #include "support/bits.h"
+#include "support/memory_refusal.h"
 #include "support/plot_fixture.h"
 
 #include <memory>
@@ -12,17 +12,6 @@
 
 namespace morlaine::test {
 namespace {
-
-cpu::MemoryUse Refused = cpu::MemoryUse::SamplerJob;
-
-bool RefuseOne(cpu::MemoryUse use) {
-    return use == Refused;
-}
-
-struct Refusal {
-    const char *name;
-    cpu::MemoryUse use;
-};
 
 const Refusal SamplerTakes[] = {
     {"SamplerJob", cpu::MemoryUse::SamplerJob},
@@ -32,7 +21,7 @@ const Refusal SamplerTakes[] = {
 
 class SamplerMemory : public PlotFixture, public ::testing::WithParamInterface<Refusal> {
 protected:
-    void TearDown() override { cpu::RefuseMemory(nullptr); }
+    void TearDown() override { Grant(); }
 };
 
 // Every cell of the two grids, bit for bit.
@@ -58,8 +47,7 @@ TEST_P(SamplerMemory, ARefusedTakeLeavesThePlotAndTheEngineAsTheyWere) {
     const double x = VariableValue(SlotX), theta = VariableValue(plot->VarTheta);
     Engine.EvalStatus = StatusUndefined;
 
-    Refused = GetParam().use;
-    cpu::RefuseMemory(RefuseOne);
+    RefuseOnly(GetParam().Use);
     const SampleResult refused = SampleSurface(*plot);
     EXPECT_TRUE(refused.OutOfMemory);
     EXPECT_TRUE(SameHeights(*plot, *before));
@@ -73,7 +61,7 @@ TEST_P(SamplerMemory, ARefusedTakeLeavesThePlotAndTheEngineAsTheyWere) {
     EXPECT_EQ(VariableValue(plot->VarTheta), theta);
 
     // With the memory: the sampling the point-by-point sampler gives, bit for bit.
-    cpu::RefuseMemory(nullptr);
+    Grant();
     const auto sequential = std::make_unique<PlotState>(*plot);
     const SampleResult made = SampleSurface(*plot);
     Engine.RandomState = random;
@@ -85,10 +73,7 @@ TEST_P(SamplerMemory, ARefusedTakeLeavesThePlotAndTheEngineAsTheyWere) {
     EXPECT_NE(plot->HeightsGeneration, before->HeightsGeneration);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTake, SamplerMemory, ::testing::ValuesIn(SamplerTakes),
-                         [](const ::testing::TestParamInfo<Refusal> &row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EachTake, SamplerMemory, ::testing::ValuesIn(SamplerTakes), RefusalName);
 
 } // namespace
 } // namespace morlaine::test

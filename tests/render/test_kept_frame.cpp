@@ -1,11 +1,11 @@
 // The kept frame without OpenGL: what a storage is asked for and when a frame is drawn again
 // (a storage of the test's own), and a frame whose memory cannot be had (each take refused
 // in a fresh process: ctest runs every case alone, and the memory once taken is kept).
-#include "cpu/memory.h"
 #include "render/kept_frame.h"
 #include "render/render_probes.h"
 #include "support/bits.h"
 #include "support/frame_calls.h"
+#include "support/memory_refusal.h"
 #include "support/reference_renderer.h"
 
 #include <gtest/gtest.h>
@@ -184,31 +184,19 @@ TEST(KeptFrameRule, AStorageThatDoesNotHoldTheIndexListsHasThemWritten) {
     }
 }
 
-cpu::MemoryUse Refused = cpu::MemoryUse::ClientArrays;
-
-bool RefuseOne(cpu::MemoryUse use) {
-    return use == Refused;
-}
-
-struct Refusal {
-    const char *name;
-    cpu::MemoryUse use;
-};
-
-const Refusal FrameTakes[] = {
+const test::Refusal FrameTakes[] = {
     {"ClientArrays", cpu::MemoryUse::ClientArrays},
     {"ThreadScratch", cpu::MemoryUse::ThreadScratch},
 };
 
-class FrameWithoutMemory : public ::testing::TestWithParam<Refusal> {
+class FrameWithoutMemory : public ::testing::TestWithParam<test::Refusal> {
 protected:
-    void TearDown() override { cpu::RefuseMemory(nullptr); }
+    void TearDown() override { test::Grant(); }
 };
 
 TEST_P(FrameWithoutMemory, ARefusedTakeIsTheClearAloneAndTheNextFrameAsksAgain) {
     const std::unique_ptr<PlotState> plots[] = {SmallPlot(StripsMethod), SmallPlot(CellsMethod)};
-    Refused = GetParam().use;
-    cpu::RefuseMemory(RefuseOne);
+    test::RefuseOnly(GetParam().Use);
     const uint64_t fills = FrameFills();
     for (const auto &plot : plots) {
         const auto before = std::make_unique<PlotState>(*plot);
@@ -222,7 +210,7 @@ TEST_P(FrameWithoutMemory, ARefusedTakeIsTheClearAloneAndTheNextFrameAsksAgain) 
     }
     EXPECT_EQ(FrameFills(), fills);
 
-    cpu::RefuseMemory(nullptr);
+    test::Grant();
     for (const auto &plot : plots) {
         const FrameToSubmit made = TakeFrame(*plot, FrameMethodOf(*plot), nullptr);
         EXPECT_FALSE(made.OutOfMemory) << plot->DrawMethod;
@@ -232,9 +220,7 @@ TEST_P(FrameWithoutMemory, ARefusedTakeIsTheClearAloneAndTheNextFrameAsksAgain) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTake, FrameWithoutMemory, ::testing::ValuesIn(FrameTakes),
-                         [](const ::testing::TestParamInfo<Refusal> &row) {
-                             return std::string(row.param.name);
-                         });
+                         test::RefusalName);
 
 } // namespace
 } // namespace morlaine

@@ -2,18 +2,12 @@
 // says "Memoire insuffisante.", the view shows what it can, and the program goes on so that
 // the next try, with the memory, draws. Each case in a fresh process (the memory once had is
 // kept).
-#include "cpu/memory.h"
 #include "render/render_probes.h"
 #include "support/main_form_fixture.h"
+#include "support/memory_refusal.h"
 
 namespace morlaine::test {
 namespace {
-
-cpu::MemoryUse Refused = cpu::MemoryUse::SamplerJob;
-
-bool RefuseOne(cpu::MemoryUse use) {
-    return use == Refused;
-}
 
 // Pixels of the view that are not the clear colour.
 int DrawnPixels(const QImage &view) {
@@ -29,15 +23,11 @@ class MemoryWindow : public MainFormTest {
 protected:
     void SetUp() override {}
     void TearDown() override {
-        cpu::RefuseMemory(nullptr);
+        Grant();
         LimitArrayPath(true, true);
         MainFormTest::TearDown();
     }
     void MakeWindow() { MainFormTest::SetUp(); } // NOLINT(bugprone-parent-virtual-call)
-    void Refuse(cpu::MemoryUse use) {
-        Refused = use;
-        cpu::RefuseMemory(RefuseOne);
-    }
     // Enter in a segment field: a new sampling and a new frame.
     void Resample(const char *field, const QString &value) {
         TypeInto(Field(field), value);
@@ -47,14 +37,14 @@ protected:
 };
 
 TEST_F(MemoryWindow, AFirstSamplingWithoutMemoryIsSaidAndTheNextOneDraws) {
-    Refuse(cpu::MemoryUse::SamplerJob);
+    RefuseOnly(cpu::MemoryUse::SamplerJob);
     ASSERT_NO_FATAL_FAILURE(MakeWindow());
     EXPECT_TRUE(form->LacksMemory());
     EXPECT_EQ(form->SampleRuns(), 0);
     EXPECT_EQ(form->Status(), QStringLiteral("Memoire insuffisante."));
     EXPECT_EQ(Plot().HeightsGeneration, 0u);
 
-    cpu::RefuseMemory(nullptr);
+    Grant();
     Resample("XnbrSegs", QStringLiteral("60"));
     EXPECT_FALSE(form->LacksMemory());
     EXPECT_GE(form->SampleRuns(), 1);
@@ -68,7 +58,7 @@ TEST_F(MemoryWindow, AFrameWithoutMemoryClearsTheViewAndSaysSoAndTheNextFrameDra
     ASSERT_GT(DrawnPixels(GrabView()), 0);
     // No buffers, and no memory for the client arrays: a new surface cannot be drawn.
     LimitArrayPath(false, true);
-    Refuse(cpu::MemoryUse::ClientArrays);
+    RefuseOnly(cpu::MemoryUse::ClientArrays);
     Resample("YnbrSegs", QStringLiteral("80"));
     const QImage refused = GrabView();
     EXPECT_EQ(form->Status(), QStringLiteral("Memoire insuffisante."));
@@ -76,7 +66,7 @@ TEST_F(MemoryWindow, AFrameWithoutMemoryClearsTheViewAndSaysSoAndTheNextFrameDra
     EXPECT_EQ(Plot().Ysegs, 80);
     EXPECT_FALSE(form->LacksMemory());
 
-    cpu::RefuseMemory(nullptr);
+    Grant();
     Resample("YnbrSegs", QStringLiteral("70"));
     EXPECT_EQ(form->Status(), QStringLiteral("OK."));
     EXPECT_GT(DrawnPixels(GrabView()), 0);
