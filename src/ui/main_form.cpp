@@ -240,6 +240,7 @@ const FieldRow *TMainForm::FieldOf(const QWidget *field) const {
 
 void TMainForm::SetStatus(const QString &text) {
     ui_->StatusLine->SetPanelText(0, text);
+    frameHidesStatus_ = false;
 }
 
 QString TMainForm::Status() const {
@@ -395,8 +396,15 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
 
 void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
-    if (FrameLackedMemory())
+    // A frame without memory covers the status with its message until a frame draws again.
+    if (FrameLackedMemory() && !frameHidesStatus_) {
+        const QString hidden = Status();
         SetStatus(OutOfMemoryText());
+        hiddenStatus_ = hidden;
+        frameHidesStatus_ = true;
+    } else if (!FrameLackedMemory() && frameHidesStatus_) {
+        SetStatus(hiddenStatus_);
+    }
 }
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,

@@ -64,7 +64,8 @@ public:
     TaboutDlg *AboutDialog() const { return aboutDlg_; }
     const TMouseWarp &Tracker() const { return PointerWarp; }
 
-    // Status panel 0; each write replaces the whole text.
+    // Status panel 0; each write replaces the whole text. A frame without memory shows
+    // "Memoire insuffisante." there until a frame draws again, which shows the text back.
     void SetStatus(const QString &text);
     QString Status() const;
 
@@ -161,6 +162,9 @@ private:
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
     bool lacksMemory_ = false;
+    // The status text a frame without memory covers, while it does.
+    bool frameHidesStatus_ = false;
+    QString hiddenStatus_;
     TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
     bool destroying_ = false;

@@ -66,7 +66,10 @@ TEST_F(MemoryWindow, AFrameWithoutMemoryClearsTheViewAndSaysSoAndTheNextFrameDra
     EXPECT_EQ(Plot().Ysegs, 80);
     EXPECT_FALSE(form->LacksMemory());
 
+    // The same plot again, with the memory: drawn, and the sampling's status back.
     Grant();
+    EXPECT_GT(DrawnPixels(GrabView()), 0);
+    EXPECT_EQ(form->Status(), QStringLiteral("OK."));
     Resample("YnbrSegs", QStringLiteral("70"));
     EXPECT_EQ(form->Status(), QStringLiteral("OK."));
     EXPECT_GT(DrawnPixels(GrabView()), 0);
