@@ -53,6 +53,7 @@ struct PlotState {
     double PressViewDist = 0, PressViewRotZ = 0, PressViewRotX = 0;
     uint8_t DragButton = 0; // 0 left, 1 right, 2 middle
     bool ColourBands = false, ShowFaces = false, ShowWires = false, Lighting = false;
+    bool ShowAxes = false; // the axes box with its ticks and numbers (toolbar A)
     bool ScrubIsCount = false;
     bool DynamicChange = false;
     double ParamU = 0, ParamV = 0, ParamW = 0, ParamT = 0;

@@ -1,5 +1,6 @@
 #include "render/scene.h"
 #include "render/array_path.h"
+#include "render/axes_overlay.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -68,11 +69,15 @@ void SetupCamera(const PlotState &plot, int width, int height) {
     glLoadIdentity();
 }
 
-void SetupGLDraw(const PlotState &plot) {
+void SetupGLDraw(const PlotState &plot, AxesOverlay *axes) {
     if (plot.DrawMethod == StripsMethod)
         DrawStrips(plot);
     else if (plot.DrawMethod == CellsMethod)
         DrawCells(plot);
+    else
+        return;
+    if (plot.ShowAxes && axes != nullptr)
+        axes->Draw(plot);
 }
 
 } // namespace morlaine

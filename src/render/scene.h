@@ -7,6 +7,8 @@
 
 namespace morlaine {
 
+class AxesOverlay;
+
 // The OpenGL half of the view's initialise handler, on a fresh context: black clear
 // colour, depth test, filled polygons both sides, two-sided lighting with lights 0
 // (1, 1, 1, 0) and 1 (-1, -1, -1, 0), shininess 40, white front specular, colour material
@@ -31,7 +33,9 @@ void SetupViewport(int width, int height);
 void SetupCamera(const PlotState &plot, int width, int height);
 
 // The view's draw handler: the frame by DrawMethod (render/surface_renderer.h:
-// StripsMethod, CellsMethod), on the current context.
-void SetupGLDraw(const PlotState &plot);
+// StripsMethod, CellsMethod), on the current context; then, when ShowAxes is on and an
+// overlay is given, the axes over it (render/axes_overlay.h). A DrawMethod that draws
+// nothing draws no axes either.
+void SetupGLDraw(const PlotState &plot, AxesOverlay *axes = nullptr);
 
 } // namespace morlaine

@@ -7,7 +7,9 @@
 #include "input/drag_handlers.h"
 #include "platform/pointer.h"
 #include "platform/window_manager.h"
+#include "render/axes_overlay.h"
 #include "render/scene.h"
+#include "ui/axes_glyphs.h"
 #include "ui/about_dialog.h"
 #include "ui/formula_box.h"
 #include "ui/information_icon.h"
@@ -91,7 +93,7 @@ TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>()),
       plot_(std::make_unique<PlotState>()), dragHost_(std::make_unique<DragHost>(*this)),
       drags_(std::make_unique<TDragHandlers>(*plot_, PointerWarp, *dragHost_)),
-      normalGeometry_(new TNormalGeometry(*this)) {
+      normalGeometry_(new TNormalGeometry(*this)), axes_(std::make_unique<AxesOverlay>()) {
     // The stored layout: the window's own settings, then the controls in stored order.
     ui_->setupUi(this);
     ui_->SpeedButton1->setIcon(InformationIcon());
@@ -173,6 +175,7 @@ void TMainForm::WireEvents() {
     onClick(ui_->DynaChg, &TMainForm::DynaChgClick);
     onClick(ui_->SpeedButton2, &TMainForm::SpeedButton2Click);
     onClick(ui_->ResizeButton, &TMainForm::ResizeButtonClick);
+    onClick(ui_->AxesButton, &TMainForm::AxesButtonClick);
     connect(ui_->HelpAboutItem, &QAction::triggered, this,
             [this] { HelpAbout(ui_->HelpAboutItem); });
     connect(ui_->Quit1, &QAction::triggered, this, [this] { Quit1Click(ui_->Quit1); });
@@ -382,8 +385,17 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
     SetupCamera();
 }
 
-void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
-    morlaine::SetupGLDraw(*plot_);
+void TMainForm::SetupGLDraw(TSetupGL *sender) {
+    if (plot_->ShowAxes) {
+        // Glyphs once per font and scale.
+        const double ratio = sender->devicePixelRatioF();
+        if (glyphs_ == nullptr || glyphs_->Scale != ratio || glyphsFont_ != font()) {
+            glyphs_ = std::make_unique<GlyphAtlas>(MakeGlyphAtlas(font(), ratio));
+            glyphsFont_ = font();
+            axes_->UseGlyphs(glyphs_.get());
+        }
+    }
+    morlaine::SetupGLDraw(*plot_, axes_.get());
 }
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
@@ -547,6 +559,11 @@ void TMainForm::DynaChgClick(QObject * /*sender*/) {
 
 void TMainForm::ResizeButtonClick(QObject * /*sender*/) {
     AutoFitZ();
+}
+
+void TMainForm::AxesButtonClick(QObject * /*sender*/) {
+    plot_->ShowAxes = !plot_->ShowAxes;
+    setupGL_->Redraw();
 }
 
 } // namespace morlaine

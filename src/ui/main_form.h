@@ -26,6 +26,8 @@ class MainForm;
 
 namespace morlaine {
 
+class AxesOverlay;
+struct GlyphAtlas;
 class TaboutDlg;
 class TFormulaBox;
 class TLabeledEdit;
@@ -129,6 +131,10 @@ public:
     void SpeedButton2Click(QObject *sender);
     void DynaChgClick(QObject *sender);
     void ResizeButtonClick(QObject *sender);
+    // The axes box with its ticks and numbers on or off (toolbar A).
+    void AxesButtonClick(QObject *sender);
+    // What the view's last frame laid out of the axes.
+    const AxesOverlay &Axes() const { return *axes_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -159,6 +165,11 @@ private:
     TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
     bool destroying_ = false;
+    // The axes over the view's frames, and their glyphs in the window's font at the view's
+    // device pixel ratio (made again when either changes).
+    std::unique_ptr<AxesOverlay> axes_;
+    std::unique_ptr<GlyphAtlas> glyphs_;
+    QFont glyphsFont_;
 };
 
 } // namespace morlaine
