@@ -171,7 +171,10 @@ Vec2 Screen(const WindowPoint &p) {
 }
 
 // The edge of the axis that carries its numbers (see LayoutAxes).
-int ChooseEdge(const PlotBox &box, const Point3 &eye, const AxesLayout &layout, int axis) {
+// The edge's rank: 0 on the outline and preferred (x, y: on the base), 1 on the outline, 2
+// not on the outline.
+int ChooseEdge(const PlotBox &box, const Point3 &eye, const AxesLayout &layout, int axis,
+               int &chosenRank) {
     int best = -1;
     int bestRank = 3;
     double bestKey = 0;
@@ -192,6 +195,7 @@ int ChooseEdge(const PlotBox &box, const Point3 &eye, const AxesLayout &layout, 
             bestKey = key;
         }
     }
+    chosenRank = bestRank;
     return best;
 }
 
@@ -283,7 +287,14 @@ void LayoutAxes(const PlotState &plot, const AxesTicks &ticks, const Camera &cam
     };
 
     for (int axis = 0; axis < 3; ++axis) {
-        const int edge = ChooseEdge(box, eye, out, axis);
+        int rank = 2;
+        const int edge = ChooseEdge(box, eye, out, axis, rank);
+        const Vec2 start0 = Screen(out.Corners[BoxEdges[edge][0]]);
+        const Vec2 end0 = Screen(out.Corners[BoxEdges[edge][1]]);
+        // Numbers only along an edge of the outline that is not seen end on: beside any
+        // other they would stand over the box.
+        if (rank == 2 || std::hypot(end0.X - start0.X, end0.Y - start0.Y) < 1)
+            continue;
         out.TickEdge[axis] = edge;
         const Vec2 n = Outwards(out, edge, axis);
         out.OutX[axis] = n.X;
@@ -301,10 +312,23 @@ void LayoutAxes(const PlotState &plot, const AxesTicks &ticks, const Camera &cam
         const double beyond = glyphs.TextWidth(Names[axis]) + labelDistance;
         const Vec2 anchor{end.X + along.X * beyond + n.X * labelDistance,
                           end.Y + along.Y * beyond + n.Y * labelDistance};
-        Place(out, glyphs, camera.View, anchor, n, Names[axis], axis, -1);
+        if (Place(out, glyphs, camera.View, anchor, n, Names[axis], axis, -1))
+            continue;
+        // Where that is taken or out of view (two axes' greatest ends at one corner): beyond
+        // the numbers at the edge's middle.
+        int widest = 0;
+        for (int k = 0; k < axisTicks[axis]->Count; ++k)
+            widest = std::max(widest, glyphs.TextWidth(axisTicks[axis]->Labels[k].View()));
+        const double across = labelDistance + std::fabs(n.X) * widest +
+                              std::fabs(n.Y) * glyphs.CellHeight + LabelGap * scale;
+        const Vec2 middle{(end.X + start.X) / 2 + n.X * across,
+                          (end.Y + start.Y) / 2 + n.Y * across};
+        Place(out, glyphs, camera.View, middle, n, Names[axis], axis, -1);
     }
     for (int axis = 0; axis < 3; ++axis) {
         const int edge = out.TickEdge[axis];
+        if (edge < 0)
+            continue;
         const Vec2 n{out.OutX[axis], out.OutY[axis]};
         const AxisTicks &t = *axisTicks[axis];
         for (int k = 0; k < t.Count; ++k) {

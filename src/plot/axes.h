@@ -90,7 +90,8 @@ inline constexpr int MaxPlacedLabels = 3 * (MaxTicks + 1);
 struct AxesLayout {
     bool Drawn = false; // the box is drawn: finite bounds, every corner in front of the eye
     WindowPoint Corners[8];
-    // The edge of each axis that carries its ticks (an index into BoxEdges), -1 for none.
+    // The edge of each axis that carries its ticks (an index into BoxEdges), -1 for none:
+    // an axis whose edges of the outline are all seen end on (z, seen straight from above).
     int TickEdge[3] = {-1, -1, -1};
     // The unit direction on screen, away from the box's outline, of each axis' labels.
     double OutX[3] = {}, OutY[3] = {};
@@ -109,8 +110,10 @@ inline constexpr double LabelGap = 4;
 // from the view: for x and y an edge of the box's outline on the base (the face z = Zmin),
 // else another of the outline, the lowest on screen; for z the vertical edge at the left of
 // the outline. Labels stand outside the projected outline, beside their ticks, the axis name
-// beyond the greatest value; a label that would overlap one already placed, or cross the
-// view's edge, is left out. Axis names are placed first, then the ticks axis by axis.
+// beyond the greatest value (or, where that place is taken or out of view, beyond the
+// numbers at the edge's middle); a label that would overlap one already placed, or cross the
+// view's edge, is left out. Axis names are placed first, then the ticks axis by axis. An
+// axis with no edge on the outline but those seen end on gets no numbers.
 void LayoutAxes(const PlotState &plot, const AxesTicks &ticks, const Camera &camera,
                 const GlyphAtlas &glyphs, AxesLayout &out);
 
