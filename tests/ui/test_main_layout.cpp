@@ -34,6 +34,7 @@ const ButtonCase kButtons[] = {
     {"FaceWireButton", 144, "FW", "Solid and Wireframe", 3, false, false, "FW"},
     {"SpeedButton2", 184, "0", "Draw Method", 0, false, false, "0"},
     {"ResizeButton", 224, "X", "Resize", 0, false, false, "X"},
+    {"AxesButton", 264, "A", "Axes", 5, true, false, "Axes"},
     {"DynaChg", -1, "", "Dynamic change", 4, true, true, "Dynamic change"},
 };
 
