@@ -428,8 +428,9 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     for (const auto &[c, r] : results)
         std::printf("ratio %scpu_frame_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.frame.CpuMed() / r.immediate.CpuMed());
-    // The axes: a turn with them against one without (at most 1.02 on llvmpipe at 1023),
-    // and their own CPU time in a frame, in ms (at most 1 on the no-op driver).
+    // The axes: a turn with them against one without, their own CPU time in a frame in ms
+    // (at most 1 on the no-op driver), and that time against a frame's (at most 0.02 on
+    // llvmpipe at 1023).
     for (const auto &[c, r] : results)
         std::printf("ratio %saxes_turn_%s_vs_turn %.4f\n", p, c.Name().c_str(),
                     r.axesturn.Med() / r.turn.Med());
@@ -438,6 +439,9 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                     r.axesturn.CpuMed() / r.turn.CpuMed());
     for (const auto &[c, r] : results)
         std::printf("ratio %scpu_axes_%s_ms %.4f\n", p, c.Name().c_str(), r.axes.CpuMed());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %scpu_axes_%s_vs_frame %.4f\n", p, c.Name().c_str(),
+                    r.axes.CpuMed() / r.frame.CpuMed());
     return 0;
 }
 

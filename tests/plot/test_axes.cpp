@@ -19,6 +19,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<std::string> LabelsOf(const AxisTicks &t) {
     std::vector<std::string> labels;
+    labels.reserve(size_t(t.Count));
     for (int i = 0; i < t.Count; ++i)
         labels.emplace_back(t.Labels[i].View());
     return labels;
