@@ -40,6 +40,7 @@
 #include "render/render_probes.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "support/block_glyphs.h"
 #include "support/frame_calls.h"
 #include "support/gl_sink.h"
 #include "support/glx_window.h"
@@ -184,27 +185,6 @@ struct Result {
         axes;
 };
 
-// Glyphs of the size the window's font gives at scale 1: cells of 8 x 15 pixels, each with
-// a block of coverage; what the overlay draws costs the same whatever their shapes.
-GlyphAtlas BenchGlyphs() {
-    GlyphAtlas atlas;
-    atlas.Width = 256;
-    atlas.Height = 16;
-    atlas.CellHeight = 15;
-    atlas.Scale = 1;
-    atlas.Serial = 1;
-    atlas.Alpha.assign(size_t(atlas.Width) * size_t(atlas.Height), 0);
-    int x = 0;
-    for (const char c : GlyphAtlas::Characters) {
-        atlas.Glyphs[static_cast<unsigned char>(c)] = {true, x, 8, 7, 0};
-        for (int row = 3; row < 12; ++row)
-            for (int col = 1; col < 6; ++col)
-                atlas.Alpha[size_t(row) * size_t(atlas.Width) + size_t(x + col)] = 255;
-        x += 9;
-    }
-    return atlas;
-}
-
 Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl,
                AxesOverlay &axes) {
     plot.Xsegs = plot.Ysegs = c.segs;
@@ -343,7 +323,8 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     CompileFormula(plot->FormulaText.View(), plot->Code);
     ApplyFixedGLState();
     SetupViewport(ViewWidth, ViewHeight);
-    const GlyphAtlas glyphs = BenchGlyphs();
+    // Glyphs of the size the window's font gives at scale 1.
+    const GlyphAtlas glyphs = test::BlockGlyphs(8, 15, 7);
     AxesOverlay axes;
     axes.UseGlyphs(&glyphs);
     std::printf("renderer %s, %s, %s, view %dx%d, %d rounds, LP_NUM_THREADS=%s\n",

@@ -7,6 +7,7 @@
 #include "render/axes_overlay.h"
 #include "render/scene.h"
 #include "render/surface_renderer.h"
+#include "support/block_glyphs.h"
 #include "support/glx_window.h"
 #include "support/render_grid.h"
 
@@ -57,27 +58,6 @@ bool GreyNear(const std::vector<uint8_t> &pixels, double x, double y, const floa
                 return true;
         }
     return false;
-}
-
-// Glyphs as solid blocks: every cell 6 x 10 with its middle 4 x 8 covered.
-GlyphAtlas BlockGlyphs() {
-    GlyphAtlas atlas;
-    atlas.Width = 128;
-    atlas.Height = 16;
-    atlas.CellHeight = 10;
-    atlas.Scale = 1;
-    atlas.Serial = 1u << 30;
-    atlas.Alpha.assign(size_t(atlas.Width) * atlas.Height, 0);
-    int x = 0;
-    for (const char c : GlyphAtlas::Characters) {
-        GlyphAtlas::Glyph &g = atlas.Glyphs[static_cast<unsigned char>(c)];
-        g = {true, x, 6, 7, 0};
-        for (int row = 1; row < 9; ++row)
-            for (int col = 1; col < 5; ++col)
-                atlas.Alpha[size_t(row) * atlas.Width + size_t(x + col)] = 255;
-        x += 7;
-    }
-    return atlas;
 }
 
 // What the next frame reads of the state a frame leaves.
@@ -143,8 +123,8 @@ protected:
             p, [](int, int) { return 0.0f; }, 0);
         NewHeightsGeneration(p);
         p.ColourBands = false;
-        p.ViewDist = 60; // the whole box in view
-        glyphs = BlockGlyphs();
+        p.ViewDist = 60;                      // the whole box in view
+        glyphs = test::BlockGlyphs(6, 10, 7); // covered: columns 1..4, rows 1..8
         overlay.UseGlyphs(&glyphs);
     }
 
