@@ -261,17 +261,18 @@ bool Place(AxesLayout &out, const GlyphAtlas &glyphs, const ViewSize &view, Vec2
 
 void LayoutAxes(const PlotState &plot, const AxesTicks &ticks, const Camera &camera,
                 const GlyphAtlas &glyphs, AxesLayout &out) {
-    out.Drawn = false;
+    out.Drawn = out.Labelled = false;
     out.Marks = 0;
     out.Labels = 0;
     out.TickEdge[0] = out.TickEdge[1] = out.TickEdge[2] = -1;
     const PlotBox box = PlotBoxOf(plot);
     if (!box.Finite)
         return;
+    out.Drawn = true;
     for (int c = 0; c < 8; ++c)
         if (!ProjectToWindow(camera, BoxCorner(box, c), out.Corners[c]))
             return;
-    out.Drawn = true;
+    out.Labelled = true;
     const Point3 eye = EyeOf(camera);
     const AxisTicks *axisTicks[3] = {&ticks.X, &ticks.Y, &ticks.Z};
     static constexpr std::string_view Names[3] = {"x", "y", "z"};

@@ -88,7 +88,8 @@ struct PlacedLabel {
 inline constexpr int MaxPlacedLabels = 3 * (MaxTicks + 1);
 
 struct AxesLayout {
-    bool Drawn = false; // the box is drawn: finite bounds, every corner in front of the eye
+    bool Drawn = false;    // the box's edges are drawn: every bound finite
+    bool Labelled = false; // and every corner in front of the eye: ticks and numbers too
     WindowPoint Corners[8];
     // The edge of each axis that carries its ticks (an index into BoxEdges), -1 for none:
     // an axis whose edges of the outline are all seen end on (z, seen straight from above).

@@ -29,8 +29,9 @@ void AxesOverlay::Draw(const PlotState &plot) {
     glDisable(GL_TEXTURE_2D);
     const double scale = glyphs.Scale > 0 ? glyphs.Scale : 1;
     glLineWidth(static_cast<GLfloat>(std::max(1.0, std::round(scale))));
-    DrawLines(plot);
-    DrawText(viewport[2], viewport[3]);
+    DrawLines(plot); // OpenGL cuts what lies behind the eye
+    if (layout_.Labelled)
+        DrawText(viewport[2], viewport[3]);
     glPopClientAttrib();
     glPopAttrib();
 }

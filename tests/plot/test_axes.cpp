@@ -223,7 +223,7 @@ bool OnBoundary(const std::vector<Vec> &hull, Vec p) {
 // outline, every tick label beside its tick.
 void ExpectSoundLayout(const AxesLayout &layout, const AxesTicks &ticks, const PlotState &plot,
                        int width, int height) {
-    ASSERT_TRUE(layout.Drawn);
+    ASSERT_TRUE(layout.Labelled);
     const std::vector<Vec> hull = Outline(layout);
     const auto camera = CameraOf(plot, {width, height});
     const PlotBox box = PlotBoxOf(plot);
@@ -360,27 +360,28 @@ TEST_F(Axes, ZNumbersAreTheFormulasValues) {
         plot->Zscale = scale;
         const AxesLayout none = Layout();
         EXPECT_EQ(ticks.Z.Count, 0) << scale;
-        EXPECT_EQ(none.Drawn, scale == 0) << scale;
+        EXPECT_TRUE(none.Drawn) << scale;
+        EXPECT_EQ(none.Labelled, scale == 0) << scale;
     }
 }
 
 struct BoxCase {
     const char *Name;
     double Xmin, Xmax, Ymin, Ymax, Zmin, Zmax, Zscale;
-    bool Drawn;
+    bool Drawn, Labelled;
     int XTicks, YTicks, ZTicks; // -1: some, at least 4
 };
 
 const BoxCase BoxCases[] = {
-    {"equalX", 3, 3, -10, 10, -10, 10, 1, true, 0, -1, -1},
-    {"reversed", 8, -9, 10, -7, -6, 9, 0.8, true, -1, -1, -1},
-    {"clampInverted", -10, 10, -10, 10, 4, -4, 1, true, -1, -1, -1},
-    {"tiny", 0, 1e-300, -1e-300, 0, -1e-300, 1e-300, 1, true, -1, -1, -1},
-    {"huge", -1e300, 1e300, 0, 1e300, -1e300, 1e300, 1, false, -1, -1, -1},
-    {"infinite", -Inf, 10, -10, 10, -10, 10, 1, false, 0, -1, -1},
-    {"notANumber", -10, 10, NaN, 10, -10, 10, 1, false, -1, 0, -1},
-    {"notANumberZ", -10, 10, -10, 10, -10, NaN, 1, false, -1, -1, 0},
-    {"flat", -10, 10, -10, 10, 2, 2, 1, true, -1, -1, 0},
+    {"equalX", 3, 3, -10, 10, -10, 10, 1, true, true, 0, -1, -1},
+    {"reversed", 8, -9, 10, -7, -6, 9, 0.8, true, true, -1, -1, -1},
+    {"clampInverted", -10, 10, -10, 10, 4, -4, 1, true, true, -1, -1, -1},
+    {"tiny", 0, 1e-300, -1e-300, 0, -1e-300, 1e-300, 1, true, true, -1, -1, -1},
+    {"huge", -1e300, 1e300, 0, 1e300, -1e300, 1e300, 1, true, false, -1, -1, -1},
+    {"infinite", -Inf, 10, -10, 10, -10, 10, 1, false, false, 0, -1, -1},
+    {"notANumber", -10, 10, NaN, 10, -10, 10, 1, false, false, -1, 0, -1},
+    {"notANumberZ", -10, 10, -10, 10, -10, NaN, 1, false, false, -1, -1, 0},
+    {"flat", -10, 10, -10, 10, 2, 2, 1, true, true, -1, -1, 0},
 };
 
 TEST_F(Axes, DegenerateBoxesDrawWhatCanBeDrawn) {
@@ -392,6 +393,7 @@ TEST_F(Axes, DegenerateBoxesDrawWhatCanBeDrawn) {
         plot->ViewDist = 60;
         const AxesLayout layout = Layout();
         EXPECT_EQ(layout.Drawn, c.Drawn);
+        EXPECT_EQ(layout.Labelled, c.Labelled);
         const auto expect = [](const AxisTicks &t, int n) {
             if (n < 0) {
                 EXPECT_GE(t.Count, 4);
@@ -402,7 +404,7 @@ TEST_F(Axes, DegenerateBoxesDrawWhatCanBeDrawn) {
         expect(ticks.X, c.XTicks);
         expect(ticks.Y, c.YTicks);
         expect(ticks.Z, c.ZTicks);
-        if (layout.Drawn)
+        if (layout.Labelled)
             ExpectSoundLayout(layout, ticks, *plot, 900, 700);
     }
 }

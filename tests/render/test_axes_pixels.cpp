@@ -239,7 +239,7 @@ TEST_F(AxesPixels, NumbersAreWhereTheLayoutPutsThemAfterEveryTurn) {
         p.ViewRotX = t.RotX;
         const std::vector<uint8_t> pixels = Frame(true);
         const AxesLayout &layout = overlay.Layout();
-        ASSERT_TRUE(layout.Drawn);
+        ASSERT_TRUE(layout.Labelled);
         ASSERT_GT(layout.Labels, 10);
         for (int i = 0; i < layout.Labels; ++i) {
             const PlacedLabel &l = layout.Placed[i];
@@ -302,6 +302,24 @@ TEST_F(AxesPixels, DegenerateBoxesDrawWithoutAnError) {
         EXPECT_TRUE(GLState::Read() == state);
         EXPECT_EQ(Frame(false), without);
     }
+}
+
+TEST_F(AxesPixels, WithTheEyeInsideTheBoxItsEdgesShowWithoutNumbers) {
+    p.ViewDist = 5; // inside the box of 20 a side
+    p.ShowFaces = false;
+    const std::vector<uint8_t> without = Frame(false);
+    const GLState state = GLState::Read();
+    const std::vector<uint8_t> pixels = Frame(true);
+    EXPECT_TRUE(overlay.Layout().Drawn);
+    EXPECT_FALSE(overlay.Layout().Labelled);
+    EXPECT_EQ(overlay.Layout().Labels, 0);
+    int grey = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            grey += Grey(At(pixels, x, y), AxesLineGrey);
+    EXPECT_GT(grey, Width); // lines across the view
+    EXPECT_TRUE(GLState::Read() == state);
+    EXPECT_EQ(Frame(false), without);
 }
 
 TEST_F(AxesPixels, WithoutGlyphsTheBoxAndTicksStillShow) {

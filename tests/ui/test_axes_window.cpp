@@ -67,7 +67,7 @@ protected:
     void ExpectNumbersOnScreen(const QImage &screen, int minimum) {
         const AxesLayout &layout = form->Axes().Layout();
         const AxesTicks &ticks = form->Axes().Ticks();
-        ASSERT_TRUE(layout.Drawn);
+        ASSERT_TRUE(layout.Labelled);
         ASSERT_GE(layout.Labels, minimum);
         const int height = screen.height();
         const auto camera = CameraOf(Plot(), {screen.width(), height});
