@@ -38,6 +38,7 @@ public:
     // What the last frame laid out (for the tests).
     const AxesLayout &Layout() const { return layout_; }
     const AxesTicks &Ticks() const { return ticks_; }
+    const GlyphAtlas *Glyphs() const { return glyphs_; }
     // Runs of the tick computation since construction.
     int TickRuns() const { return tickRuns_; }
 

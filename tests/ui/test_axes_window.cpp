@@ -173,6 +173,8 @@ TEST_F(AxesWindowTest, NumbersFollowADragAndAnAltArrowTurnAtOnce) {
     ASSERT_TRUE(Plot().ShowAxes);
     const int runs = form->SampleRuns();
     const int tickRuns = form->Axes().TickRuns();
+    ASSERT_NE(form->Axes().Glyphs(), nullptr);
+    const uint64_t glyphs = form->Axes().Glyphs()->Serial;
     const std::vector<double> start = Boxes();
 
     // A real drag on the view: press, moves, release.
@@ -205,7 +207,8 @@ TEST_F(AxesWindowTest, NumbersFollowADragAndAnAltArrowTurnAtOnce) {
     ExpectNumbersOnScreen(ScreenOfView(), 15);
     EXPECT_NE(Boxes(), dragged);
     EXPECT_EQ(form->SampleRuns(), runs);
-    EXPECT_EQ(form->Axes().TickRuns(), tickRuns); // a turn computes no ticks
+    EXPECT_EQ(form->Axes().TickRuns(), tickRuns);     // a turn computes no ticks
+    EXPECT_EQ(form->Axes().Glyphs()->Serial, glyphs); // nor glyphs
 }
 
 } // namespace
