@@ -1,9 +1,11 @@
 // The axes switch in the real window, driven through the X server (XTest): a click on "A" and
 // the accessible action of the check box "Axes" flip the switch, the button and the picture
 // alike, and back to the start picture; the numbers stand where the last frame's layout put
-// them on screen, and follow a view drag and an Alt+arrow turn at once, without resampling.
+// them on screen, and follow a view drag and an Alt+arrow turn at once, without resampling;
+// the About box over the view leaves them as they were when it goes.
 #include "plot/axes.h"
 #include "render/axes_overlay.h"
+#include "ui/about_dialog.h"
 // After the program's headers: Xlib's macros would clash with their names.
 #include "support/real_input_window.h"
 
@@ -209,6 +211,24 @@ TEST_F(AxesWindowTest, NumbersFollowADragAndAnAltArrowTurnAtOnce) {
     EXPECT_EQ(form->SampleRuns(), runs);
     EXPECT_EQ(form->Axes().TickRuns(), tickRuns);     // a turn computes no ticks
     EXPECT_EQ(form->Axes().Glyphs()->Serial, glyphs); // nor glyphs
+}
+
+TEST_F(AxesWindowTest, TheAboutBoxOverTheViewLeavesTheAxesAsTheyWereWhenItGoes) {
+    Plot().ViewDist = 50;
+    form->SetupCamera();
+    ClickButton("AxesButton");
+    const QImage before = ScreenOfView();
+    const int labels = form->Axes().Layout().Labels;
+    form->HelpAbout(nullptr);
+    TaboutDlg *about = form->AboutDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    QWidget *view = form->SetupGL();
+    about->move(view->mapToGlobal(view->rect().center()) - QPoint(100, 100));
+    input.Settle(100);
+    EXPECT_NE(ScreenOfView(), before); // the box covers part of the view
+    about->hide();
+    EXPECT_TRUE(WorkUntil([&] { return ScreenOfView() == before; }, 5000));
+    EXPECT_EQ(form->Axes().Layout().Labels, labels);
 }
 
 } // namespace
