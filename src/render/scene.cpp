@@ -1,6 +1,7 @@
 #include "render/scene.h"
-#include "render/array_path.h"
 #include "render/axes_overlay.h"
+#include "render/frame_submission.h"
+#include "render/kept_frame.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -69,15 +70,26 @@ void SetupCamera(const PlotState &plot, int width, int height) {
     glLoadIdentity();
 }
 
+namespace {
+
+bool LackedMemory = false;
+
+} // namespace
+
 void SetupGLDraw(const PlotState &plot, AxesOverlay *axes) {
-    if (plot.DrawMethod == StripsMethod)
-        DrawStrips(plot);
-    else if (plot.DrawMethod == CellsMethod)
-        DrawCells(plot);
-    else
+    LackedMemory = false;
+    const FrameMethod method = FrameMethodOf(plot);
+    if (method == FrameMethod::None)
         return;
+    const FrameToSubmit frame = TakeFrame(plot, method, KeptBuffers());
+    LackedMemory = frame.OutOfMemory;
+    SubmitFrame(frame);
     if (plot.ShowAxes && axes != nullptr)
         axes->Draw(plot);
+}
+
+bool FrameLackedMemory() {
+    return LackedMemory;
 }
 
 } // namespace morlaine

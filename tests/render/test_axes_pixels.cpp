@@ -5,8 +5,8 @@
 // frame reads is as the surface left it; ticks are computed again only when the ranges
 // change. Needs an X display with GLX (run under xvfb-run).
 #include "render/axes_overlay.h"
+#include "render/frame_arrays.h"
 #include "render/scene.h"
-#include "render/surface_renderer.h"
 #include "support/block_glyphs.h"
 #include "support/glx_window.h"
 #include "support/render_grid.h"
