@@ -20,7 +20,7 @@
 // All of it twice, on two drivers, each in a process of its own: Mesa's software rasteriser
 // (llvmpipe) and Mesa's no-op driver (GALLIUM_NOOP=1), which runs the whole OpenGL front end
 // and draws nothing: the CPU time that the user of a graphics card pays for a frame. Each
-// process sets the C library's allocator as the program does (platform/memory.h); one more
+// process sets the C library's allocator as the program does (platform/allocator.h); one more
 // llvmpipe process at 1023 segments keeps the C library's defaults, and the "alloc_" ratios
 // hold the frame, the turn and the peak resident set with the program's settings against
 // those with the defaults (and the turn's CPU time on the program's own thread, which a
@@ -35,7 +35,7 @@
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "fields/field_table.h"
-#include "platform/memory.h"
+#include "platform/allocator.h"
 #include "plot/plot_state.h"
 #include "render/frame_arrays.h"
 #include "render/kept_frame.h"
