@@ -14,9 +14,6 @@ namespace {
 // How far outside a triangle (in its barycentric coordinates) a ray may pass and still meet
 // it: rays through a shared edge meet one of its triangles whatever the rounding.
 constexpr double EdgeTolerance = 1e-9;
-// How far outside the grid (in cells) the walk starts: the drawn corners are rounded to
-// single, so the border cells reach a little past the grid's exact range.
-constexpr double BorderMargin = 1e-6;
 
 struct Vec {
     double X, Y, Z;
@@ -100,6 +97,57 @@ private:
     const DrawnHeight drawn_;
 };
 
+// One axis of the grid as the frame places it: the coordinates of its points (rounded to
+// single, as the frame's positions are) and the walk's place and next step along it.
+class GridAxis {
+public:
+    GridAxis(double min, double max, int32_t segs) : min_(min), max_(max), segs_(segs) {}
+
+    // Coordinate of point k.
+    double At(int k) const { return static_cast<float>(GridCoordinate(min_, max_, k, segs_)); }
+    double Low() const { return std::min(At(0), At(segs_)); }
+    double High() const { return std::max(At(0), At(segs_)); }
+
+    // Starts the walk at p0 + enter d: the cell that holds that place, found first by the
+    // exact range's proportion and then against the rounded coordinates.
+    void Start(double p0, double d, double enter) {
+        p0_ = p0, d_ = d;
+        const double at = p0 + enter * d;
+        const double up = max_ > min_ ? 1 : -1; // the way the coordinates run with k
+        const int last = segs_ - 1;
+        cell_ =
+            std::clamp(static_cast<int>(std::floor((at - min_) / (max_ - min_) * segs_)), 0, last);
+        while (cell_ > 0 && (at - At(cell_)) * up < 0)
+            --cell_;
+        while (cell_ < last && (at - At(cell_ + 1)) * up > 0)
+            ++cell_;
+        step_ = d * up > 0 ? 1 : d * up < 0 ? -1 : 0;
+        Aim();
+    }
+    int Cell() const { return cell_; }
+    // Where the ray leaves the cell along this axis (infinity when it never does).
+    double Next() const { return next_; }
+    // Into the neighbouring cell; false past the grid's end.
+    bool Advance() {
+        cell_ += step_;
+        if (cell_ < 0 || cell_ >= segs_)
+            return false;
+        Aim();
+        return true;
+    }
+
+private:
+    void Aim() {
+        next_ = step_ == 0 ? std::numeric_limits<double>::infinity()
+                           : (At(step_ > 0 ? cell_ + 1 : cell_) - p0_) / d_;
+    }
+
+    double min_, max_;
+    int32_t segs_;
+    double p0_ = 0, d_ = 0, next_ = 0;
+    int cell_ = 0, step_ = 0;
+};
+
 } // namespace
 
 bool PickAlongRay(const PlotState &plot, const Ray &ray, SurfacePoint &hit) {
@@ -112,31 +160,20 @@ bool PickAlongRay(const PlotState &plot, const Ray &ray, SurfacePoint &hit) {
     for (const double c : {origin.X, origin.Y, origin.Z, direction.X, direction.Y, direction.Z})
         if (!std::isfinite(c))
             return false;
-    // The walk runs in grid units: u = (x - Xmin) Xsegs / (Xmax - Xmin), v likewise, so that
-    // cell (i, j) spans i..i+1 and j..j+1 whichever way the ranges run.
-    const double su = plot.Xsegs / (plot.Xmax - plot.Xmin);
-    const double sv = plot.Ysegs / (plot.Ymax - plot.Ymin);
-    if (!std::isfinite(su) || !std::isfinite(sv))
+    if (!std::isfinite(plot.Xmax - plot.Xmin) || !std::isfinite(plot.Ymax - plot.Ymin) ||
+        plot.Xmax == plot.Xmin || plot.Ymax == plot.Ymin)
         return false;
-    const double u0 = (origin.X - plot.Xmin) * su, du = direction.X * su;
-    const double v0 = (origin.Y - plot.Ymin) * sv, dv = direction.Y * sv;
+    GridAxis xs(plot.Xmin, plot.Xmax, plot.Xsegs), ys(plot.Ymin, plot.Ymax, plot.Ysegs);
     double enter = 0, exit = 1;
-    if (!ClipSlab(u0, du, -BorderMargin, plot.Xsegs + BorderMargin, enter, exit) ||
-        !ClipSlab(v0, dv, -BorderMargin, plot.Ysegs + BorderMargin, enter, exit))
+    if (!ClipSlab(origin.X, direction.X, xs.Low(), xs.High(), enter, exit) ||
+        !ClipSlab(origin.Y, direction.Y, ys.Low(), ys.High(), enter, exit))
         return false;
 
-    // A 2-D walk over the cells under the ray, in the order the ray passes over them.
-    const int lastI = plot.Xsegs - 1, lastJ = plot.Ysegs - 1;
-    int i = std::clamp(static_cast<int>(std::floor(u0 + enter * du)), 0, lastI);
-    int j = std::clamp(static_cast<int>(std::floor(v0 + enter * dv)), 0, lastJ);
-    constexpr double Never = std::numeric_limits<double>::infinity();
-    const int stepI = du > 0 ? 1 : du < 0 ? -1 : 0;
-    const int stepJ = dv > 0 ? 1 : dv < 0 ? -1 : 0;
-    const double deltaI = stepI != 0 ? 1 / std::fabs(du) : Never;
-    const double deltaJ = stepJ != 0 ? 1 / std::fabs(dv) : Never;
-    double nextI = stepI > 0 ? (i + 1 - u0) / du : stepI < 0 ? (i - u0) / du : Never;
-    double nextJ = stepJ > 0 ? (j + 1 - v0) / dv : stepJ < 0 ? (j - v0) / dv : Never;
-
+    // A 2-D walk over the cells under the ray, in the order the ray passes over them. A
+    // cell's corners lie on its axes' rounded coordinates, so the cell under the ray is the
+    // one between them, the rounding included.
+    xs.Start(origin.X, direction.X, enter);
+    ys.Start(origin.Y, direction.Y, enter);
     const DrawnCells cells(plot);
     bool found = false;
     double best = 0;
@@ -148,22 +185,15 @@ bool PickAlongRay(const PlotState &plot, const Ray &ray, SurfacePoint &hit) {
         if (found && cellEnter > best)
             break;
         double t = 0;
-        if (cells.Meet(origin, direction, i, j, t) && (!found || t < best)) {
+        if (cells.Meet(origin, direction, xs.Cell(), ys.Cell(), t) && (!found || t < best)) {
             found = true;
             best = t;
-            bestI = i;
-            bestJ = j;
+            bestI = xs.Cell();
+            bestJ = ys.Cell();
         }
-        if (nextI <= nextJ) {
-            cellEnter = nextI;
-            nextI += deltaI;
-            i += stepI;
-        } else {
-            cellEnter = nextJ;
-            nextJ += deltaJ;
-            j += stepJ;
-        }
-        if (!(cellEnter <= exit) || i < 0 || i > lastI || j < 0 || j > lastJ)
+        GridAxis &axis = xs.Next() <= ys.Next() ? xs : ys;
+        cellEnter = axis.Next();
+        if (!(cellEnter <= exit) || !axis.Advance())
             break;
     }
     if (!found)
