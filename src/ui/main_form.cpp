@@ -7,6 +7,7 @@
 #include "input/drag_handlers.h"
 #include "platform/pointer.h"
 #include "platform/window_manager.h"
+#include "plot/pick.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
 #include "ui/formula_box.h"
@@ -22,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -59,6 +61,13 @@ TMouseWarp::Point EventPoint(const QWidget *sender, int x, int y) {
         std::abs(recorded.X - mapped.X) <= slack && std::abs(recorded.Y - mapped.Y) <= slack)
         return recorded;
     return mapped;
+}
+
+// The value under the pointer's text: "x = X   y = Y   F = VALUE", each number in the
+// fields' number text without its leading blanks.
+QString PointerValueText(double x, double y, double value) {
+    const auto number = [](double v) { return QString::fromStdString(FormatReal(v)).trimmed(); };
+    return QStringLiteral("x = %1   y = %2   F = %3").arg(number(x), number(y), number(value));
 }
 
 } // namespace
@@ -145,6 +154,8 @@ void TMainForm::CreateSetupGL() {
     // pixel high.
     setupGL_->setFocusPolicy(Qt::NoFocus);
     setupGL_->setMinimumSize(1, 1);
+    // Moves with no button down reach the view too, for the value under the pointer.
+    setupGL_->setMouseTracking(true);
     setupGL_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui_->ViewRow->insertWidget(0, setupGL_, 1);
 }
@@ -197,6 +208,10 @@ void TMainForm::WireEvents() {
 
     // The toolbar is resized by the window's layout: its resize keeps DynaChg at its end.
     ui_->SpeedBar->installEventFilter(this);
+    // The pointer leaving the view empties the value under the pointer.
+    setupGL_->installEventFilter(this);
+    if (QLabel *panel = ui_->StatusLine->Panel(1))
+        panel->setAccessibleName(QStringLiteral("Value under the pointer"));
 }
 
 // ---- Controls ---------------------------------------------------------------------------
@@ -239,6 +254,40 @@ void TMainForm::SetStatus(const QString &text) {
 
 QString TMainForm::Status() const {
     return ui_->StatusLine->PanelText(0);
+}
+
+QString TMainForm::PointerValue() const {
+    return ui_->StatusLine->PanelText(1);
+}
+
+void TMainForm::HidePointerValue() {
+    pointerValueHidden_ = true;
+    ui_->StatusLine->SetPanelText(1, QString());
+}
+
+void TMainForm::ShowPointerValue(const TMouseWarp::Point *at) {
+    QString text;
+    TMouseWarp::Point pointer;
+    bool buttonHeld = false;
+    bool known = true;
+    if (at != nullptr)
+        pointer = *at;
+    else
+        known = platform::PointerState(pointer.X, pointer.Y, buttonHeld);
+    TMouseWarp::Point origin;
+    // No pick during a drag, with a button down, after a key turn, or with nothing drawn.
+    if (known && !buttonHeld && !PointerWarp.Active && !pointerValueHidden_ &&
+        setupGL_->ContextReady() && setupGL_->underMouse() &&
+        platform::ScreenPositionOf(setupGL_, 0, 0, origin.X, origin.Y)) {
+        const qreal ratio = setupGL_->devicePixelRatioF();
+        const ViewSize view{qRound(setupGL_->width() * ratio), qRound(setupGL_->height() * ratio)};
+        const int column = pointer.X - origin.X, row = pointer.Y - origin.Y;
+        SurfacePoint hit;
+        if (column >= 0 && column < view.Width && row >= 0 && row < view.Height &&
+            PickPixel(*plot_, CameraOf(*plot_, view), column, row, hit))
+            text = PointerValueText(hit.X, hit.Y, FormulaValueAt(*plot_, hit.X, hit.Y).Value);
+    }
+    ui_->StatusLine->SetPanelText(1, text);
 }
 
 // ---- Operations -------------------------------------------------------------------------
@@ -344,6 +393,8 @@ bool TMainForm::event(QEvent *event) {
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ui_->SpeedBar && event->type() == QEvent::Resize)
         FormResize(this);
+    if (watched == setupGL_ && event->type() == QEvent::Leave)
+        ui_->StatusLine->SetPanelText(1, QString());
     // The About box closed: the keyboard goes back to the control that had it, also where
     // no window manager hands the focus on.
     if (watched == aboutDlg_ && event->type() == QEvent::Hide && !destroying_ && isVisible() &&
@@ -384,21 +435,33 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
 
 void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
+    // The picture may have changed under the pointer.
+    if (!destroying_)
+        ShowPointerValue(nullptr);
 }
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int x, int y) {
     drags_->SetupGLMouseDown(sender, button, EventPoint(sender, x, y));
+    ui_->StatusLine->SetPanelText(1, QString());
 }
 void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int x, int y) {
     const TMouseWarp::Point at = EventPoint(sender, x, y);
     drags_->SetupGLMouseMove(sender, button != Qt::NoButton, &at);
+    if (button != Qt::NoButton) {
+        ui_->StatusLine->SetPanelText(1, QString());
+        return;
+    }
+    pointerValueHidden_ = false;
+    ShowPointerValue(&at);
 }
 void TMainForm::SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button,
                                Qt::KeyboardModifiers /*shift*/, int x, int y) {
     const TMouseWarp::Point at = EventPoint(sender, x, y);
     drags_->SetupGLMouseUp(button, &at);
+    // The drag has turned the picture under the pointer.
+    ShowPointerValue(nullptr);
 }
 
 // ---- Formula and fields -----------------------------------------------------------------
