@@ -182,8 +182,12 @@ TEST_F(MainLayout, MenuStatusBarAndWindow) {
     TStatusLine *status = form->StatusLine();
     EXPECT_EQ(status->height(), 23);
     EXPECT_EQ(status->geometry().bottom(), form->height() - 1);
-    ASSERT_EQ(status->PanelCount(), 1);
+    ASSERT_EQ(status->PanelCount(), 2);
     EXPECT_EQ(status->Panel(0)->width(), 300);
+    // Right of panel 0: the value under the pointer.
+    EXPECT_EQ(status->Panel(1)->width(), 340);
+    EXPECT_GE(status->Panel(1)->x(), status->Panel(0)->geometry().right());
+    EXPECT_EQ(Str(status->PanelWidths()), "300,340");
     // A hint hovering over a control never covers panel 0.
     QStatusTipEvent tip(QStringLiteral("Show program information"));
     QApplication::sendEvent(form.get(), &tip);
