@@ -181,6 +181,34 @@ TEST_F(POINTER_VALUE_SUITE, EmptyDuringADragAndFoundAgainAfterIt) {
     EXPECT_EQ(form->Status(), QStringLiteral("OK."));
 }
 
+// A field drag carried over the view: every move resamples and draws, and no value shows.
+TEST_F(POINTER_VALUE_SUITE, EmptyDuringAFieldDragOverTheView) {
+    // The field at the panel's top, within the window at either scale.
+    TLabeledEdit *field = Field("XmaxEdit");
+    TMouseWarp::Point start;
+    ASSERT_TRUE(platform::ScreenPositionOf(field, field->width() / 2, field->height() / 2, start.X,
+                                           start.Y));
+    input.MoveTo(start.X, start.Y);
+    input.Settle(50);
+    input.Press(1);
+    input.Settle(50);
+    TMouseWarp::Point at = start;
+    for (int step = 1; step <= 6; ++step) {
+        at = {start.X - 60 * step, start.Y - 2 * step};
+        input.MoveTo(at.X, at.Y);
+        input.Settle(50);
+        EXPECT_TRUE(form->PointerValue().isEmpty()) << "step " << step;
+    }
+    ASSERT_TRUE(WorkUntil([&] { return Plot().Xmax != 10.0; }, 5000)) << "no drag";
+    const TMouseWarp::Point origin = ViewOrigin();
+    ASSERT_TRUE(at.X > origin.X && at.X < origin.X + DeviceSize().Width) << "not over the view";
+    EXPECT_TRUE(form->PointerValue().isEmpty());
+    input.Release(1);
+    input.Settle(100);
+    // The next move over the view shows the value again.
+    EXPECT_TRUE(MoveAndShow(ScreenPixelOf({0, 0, Plot().Heights[50][50]})));
+}
+
 TEST_F(POINTER_VALUE_SUITE, EmptyAfterAKeyTurnUntilThePointerMoves) {
     const TMouseWarp::Point centre = ScreenPixelOf({0, 0, Plot().Heights[50][50]});
     ASSERT_TRUE(MoveAndShow(centre));
