@@ -602,9 +602,15 @@ TEST_F(Pick, TheEngineIsLeftAsItWasFound) {
     Engine = start;
     (void)FormulaValueAt(*plot, 2.5, -4);
     SampleSurface(*plot);
+    const uint32_t afterPick = Engine.RandomState;
     Engine = start;
     SampleSurface(*other);
-    EXPECT_EQ(std::memcmp(plot->Heights, other->Heights, sizeof plot->Heights), 0);
+    EXPECT_EQ(afterPick, Engine.RandomState);
+    int differing = 0;
+    for (int i = 0; i <= plot->Xsegs; ++i)
+        for (int j = 0; j <= plot->Ysegs; ++j)
+            differing += SameBits(plot->Heights[i][j], other->Heights[i][j]) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
