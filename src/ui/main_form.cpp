@@ -265,15 +265,13 @@ void TMainForm::HidePointerValue() {
     ui_->StatusLine->SetPanelText(1, QString());
 }
 
-void TMainForm::ShowPointerValue(const TMouseWarp::Point *at) {
+void TMainForm::ShowPointerValue() {
     QString text;
+    // The window system's own pixel of the pointer: a mouse event's position in the
+    // toolkit's units may be a pixel off at a scale of 2 or more.
     TMouseWarp::Point pointer;
     bool buttonHeld = false;
-    bool known = true;
-    if (at != nullptr)
-        pointer = *at;
-    else
-        known = platform::PointerState(pointer.X, pointer.Y, buttonHeld);
+    const bool known = platform::PointerState(pointer.X, pointer.Y, buttonHeld);
     TMouseWarp::Point origin;
     // No pick during a drag, with a button down, after a key turn, or with nothing drawn.
     if (known && !buttonHeld && !PointerWarp.Active && !pointerValueHidden_ &&
@@ -437,7 +435,7 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
     // The picture may have changed under the pointer.
     if (!destroying_)
-        ShowPointerValue(nullptr);
+        ShowPointerValue();
 }
 
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
@@ -454,14 +452,14 @@ void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
         return;
     }
     pointerValueHidden_ = false;
-    ShowPointerValue(&at);
+    ShowPointerValue();
 }
 void TMainForm::SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button,
                                Qt::KeyboardModifiers /*shift*/, int x, int y) {
     const TMouseWarp::Point at = EventPoint(sender, x, y);
     drags_->SetupGLMouseUp(button, &at);
     // The drag has turned the picture under the pointer.
-    ShowPointerValue(nullptr);
+    ShowPointerValue();
 }
 
 // ---- Formula and fields -----------------------------------------------------------------

@@ -154,9 +154,8 @@ private:
     // going to does not see an exit of its own.
     void TakeFocusBack(QWidget *control);
     QWidget *NextInTabOrder(QWidget *from, bool backwards) const;
-    // The value under the pointer at a screen pixel (in the view or not), or, without one,
-    // at the pointer where it is now.
-    void ShowPointerValue(const TMouseWarp::Point *at);
+    // The value under the pointer where it is now.
+    void ShowPointerValue();
 
     std::unique_ptr<Ui::MainForm> ui_;
     std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack

@@ -39,6 +39,17 @@ protected:
         // window's least size comes.
         form->resize(600, 450);
         ASSERT_TRUE(WorkUntil([&] { return form->height() < 512; }, 5000)) << form->height();
+        // The layout settled: the view's size the same over a while.
+        QSize size;
+        ASSERT_TRUE(WorkUntil(
+            [&] {
+                const QSize now = form->SetupGL()->size();
+                const bool same = now == size;
+                size = now;
+                QTest::qWait(100);
+                return same;
+            },
+            5000));
 #endif
         view = form->SetupGL();
         ASSERT_TRUE(view->ContextReady());
@@ -84,8 +95,7 @@ protected:
         input.MoveTo(at.X + 1, at.Y);
         input.Settle(20);
         input.MoveTo(at.X, at.Y);
-        const QString expected = Expected(at);
-        return WorkUntil([&] { return form->PointerValue() == expected; }, 5000);
+        return WorkUntil([&] { return form->PointerValue() == Expected(at); }, 5000);
     }
     bool ShowsNothing() {
         return WorkUntil([&] { return form->PointerValue().isEmpty(); }, 5000);
@@ -217,6 +227,27 @@ TEST_F(POINTER_VALUE_SUITE, EmptyAfterAKeyTurnUntilThePointerMoves) {
     input.Settle(100);
     EXPECT_TRUE(form->PointerValue().isEmpty());
     EXPECT_TRUE(MoveAndShow(centre));
+}
+
+// Where the formula is undefined the readout shows the engine's value there, and panel 0
+// keeps the status of the last sampling.
+TEST_F(POINTER_VALUE_SUITE, AnUndefinedPointShowsTheEnginesValue) {
+    CompileFormula("sqrt(x)", Plot().Code);
+    ASSERT_EQ(Engine.EvalStatus, StatusOk);
+    form->ComputeSurface();
+    ASSERT_EQ(form->Status(), QStringLiteral("OK.")); // the last point, x = 10, is defined
+    // Seen from straight above, where nothing hides the half x < 0.
+    Plot().ViewRotX = 0;
+    form->SetupCamera();
+    view->Redraw();
+    const TMouseWarp::Point at = ScreenPixelOf({-5, 2, Plot().Heights[25][60]});
+    ASSERT_TRUE(MoveAndShow(at)) << form->PointerValue().toStdString();
+    const PointValue value = FormulaValueAt(Plot(), -5, 2);
+    EXPECT_EQ(value.Status, StatusUndefined);
+    EXPECT_TRUE(form->PointerValue().startsWith(QStringLiteral("x = -")))
+        << form->PointerValue().toStdString();
+    EXPECT_EQ(form->Status(), QStringLiteral("OK."));
+    EXPECT_EQ(Engine.EvalStatus, StatusOk);
 }
 
 // The picture changes under a pointer that stays: the readout is found again for it.
