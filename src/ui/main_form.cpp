@@ -268,15 +268,14 @@ void TMainForm::HidePointerValue() {
 void TMainForm::ShowPointerValue() {
     QString text;
     // The window system's own pixel of the pointer: a mouse event's position in the
-    // toolkit's units may be a pixel off at a scale of 2 or more.
-    TMouseWarp::Point pointer;
+    // toolkit's units may be a pixel off at a scale of 2 or more. It is asked for only when
+    // a pick may run: never during a drag, after a key turn, with nothing drawn, or with
+    // the pointer off the view; nor with a button down.
+    TMouseWarp::Point pointer, origin;
     bool buttonHeld = false;
-    const bool known = platform::PointerState(pointer.X, pointer.Y, buttonHeld);
-    TMouseWarp::Point origin;
-    // No pick during a drag, with a button down, after a key turn, or with nothing drawn.
-    if (known && !buttonHeld && !PointerWarp.Active && !pointerValueHidden_ &&
-        setupGL_->ContextReady() && setupGL_->underMouse() &&
-        platform::ScreenPositionOf(setupGL_, 0, 0, origin.X, origin.Y)) {
+    if (!PointerWarp.Active && !pointerValueHidden_ && setupGL_->ContextReady() &&
+        setupGL_->underMouse() && platform::PointerState(pointer.X, pointer.Y, buttonHeld) &&
+        !buttonHeld && platform::ScreenPositionOf(setupGL_, 0, 0, origin.X, origin.Y)) {
         const qreal ratio = setupGL_->devicePixelRatioF();
         const ViewSize view{qRound(setupGL_->width() * ratio), qRound(setupGL_->height() * ratio)};
         const int column = pointer.X - origin.X, row = pointer.Y - origin.Y;
