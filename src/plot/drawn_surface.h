@@ -1,5 +1,5 @@
 // The surface as it is drawn, point by point: the height a sample is drawn at and the
-// diagonal a split cell is cut along. The renderer (render/surface_renderer.cpp) computes
+// diagonal a split cell is cut along. The renderer (render/frame_arrays.cpp) computes
 // its frames with these rules, and the pick (plot/pick.h) finds the surface they draw, so
 // both see the same triangles. Every step is one exactly rounded operation: a unit that
 // includes this header in exact arithmetic (no contraction into fused multiply-adds) gets

@@ -5,6 +5,7 @@
 #include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
+#include "platform/mouse_events.h"
 #include "platform/pointer.h"
 #include "platform/window_manager.h"
 #include "plot/pick.h"
@@ -42,6 +43,11 @@ namespace {
 // a client area of 799 x 561 below the menu bar.
 constexpr QPoint StoredPosition(143, 124);
 constexpr QSize StoredClientArea(799, 561);
+
+// The status line's words when the memory of the sampling or of a frame cannot be had.
+QString OutOfMemoryText() {
+    return QStringLiteral("Memoire insuffisante.");
+}
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -250,6 +256,7 @@ const FieldRow *TMainForm::FieldOf(const QWidget *field) const {
 
 void TMainForm::SetStatus(const QString &text) {
     ui_->StatusLine->SetPanelText(0, text);
+    frameHidesStatus_ = false;
 }
 
 QString TMainForm::Status() const {
@@ -269,13 +276,15 @@ void TMainForm::ShowPointerValue() {
     QString text;
     // The window system's own pixel of the pointer: a mouse event's position in the
     // toolkit's units may be a pixel off at a scale of 2 or more. It is asked for only when
-    // a pick may run: never during a drag, after a key turn, with nothing drawn, or with
-    // the pointer off the view; nor with a button down.
+    // a pick may run: never during a drag, after a key turn, with nothing drawn (no context,
+    // or a frame that lacked memory), or with the pointer off the view; nor with a button
+    // down.
     TMouseWarp::Point pointer, origin;
     bool buttonHeld = false;
     if (!PointerWarp.Active && !pointerValueHidden_ && setupGL_->ContextReady() &&
-        setupGL_->underMouse() && platform::PointerState(pointer.X, pointer.Y, buttonHeld) &&
-        !buttonHeld && platform::ScreenPositionOf(setupGL_, 0, 0, origin.X, origin.Y)) {
+        !FrameLackedMemory() && setupGL_->underMouse() &&
+        platform::PointerState(pointer.X, pointer.Y, buttonHeld) && !buttonHeld &&
+        platform::ScreenPositionOf(setupGL_, 0, 0, origin.X, origin.Y)) {
         const qreal ratio = setupGL_->devicePixelRatioF();
         const ViewSize view{qRound(setupGL_->width() * ratio), qRound(setupGL_->height() * ratio)};
         const int column = pointer.X - origin.X, row = pointer.Y - origin.Y;
@@ -292,6 +301,12 @@ void TMainForm::ShowPointerValue() {
 void TMainForm::ComputeSurface() {
     SetStatus(QStringLiteral("Computing..."));
     const SampleResult result = SampleSurface(*plot_);
+    lacksMemory_ = result.OutOfMemory;
+    if (result.OutOfMemory) {
+        SetStatus(OutOfMemoryText());
+        setupGL_->Redraw();
+        return;
+    }
     SetStatus(FromStd(StatusMessage(result.Status)));
     SetupCamera();
     setupGL_->Redraw();
@@ -432,6 +447,15 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
 
 void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
+    // A frame without memory covers the status with its message until a frame draws again.
+    if (FrameLackedMemory() && !frameHidesStatus_) {
+        const QString hidden = Status();
+        SetStatus(OutOfMemoryText());
+        hiddenStatus_ = hidden;
+        frameHidesStatus_ = true;
+    } else if (!FrameLackedMemory() && frameHidesStatus_) {
+        SetStatus(hiddenStatus_);
+    }
     // The picture may have changed under the pointer.
     if (!destroying_)
         ShowPointerValue();
