@@ -88,8 +88,10 @@ int32_t SegmentCount(double value);
 // samplers call it; so does anyone else who writes Heights.
 void NewHeightsGeneration(PlotState &plot);
 
-// The plot half of the view's initialise handler: defaults, the engine's plot variables
-// (StartPlotVariables) and their slots, the parameter fields. Neither compiles nor samples.
+// The plot's start: defaults, the engine's plot variables (StartPlotVariables) and their
+// slots, the parameter fields. The main window calls it from its constructor, before the
+// view's context exists, so the plot is set up whatever becomes of the context. Neither
+// compiles nor samples.
 void SetupPlotDefaults(PlotState &plot);
 
 // Fits Zscale, Zmin and Zmax to the statistics of the last sampling. Returns false and
