@@ -1,7 +1,7 @@
 // Morlaine: draws z = F(x, y), typed as a formula, as a surface in an OpenGL view.
 // Takes no arguments, reads and writes no files; every run starts from the same defaults.
 #include "engine/eval.h"
-#include "platform/memory.h"
+#include "platform/allocator.h"
 #include "platform/window_manager.h"
 #include "ui/main_form.h"
 #include "ui/state_report.h"
@@ -13,7 +13,7 @@
 #include <new>
 
 int main(int argc, char **argv) {
-    // Before anything allocates or a thread starts; the reason is in platform/memory.h.
+    // Before anything allocates or a thread starts; the reason is in platform/allocator.h.
     morlaine::platform::KeepFreedMemory();
 
     // Before any window; first of all it sets the run's floating-point mode.

@@ -2,7 +2,7 @@
 // comes from the heap and stays there, free, when it is released; the heap grows by the
 // set step. With the C library's defaults every block tried here would be a mapping of its
 // own, given back on release.
-#include "platform/memory.h"
+#include "platform/allocator.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,13 @@ int Flag(const std::map<std::string, int> &flags, const char *name) {
     const auto it = flags.find(name);
     return it == flags.end() ? -1 : it->second;
 }
-const std::array<Switch, 6> kSwitches = {{
+const std::array<Switch, 7> kSwitches = {{
     {"T", "T", [](const auto &f) { return Flag(f, "bands") == 1; }},
     {"L", "L", [](const auto &f) { return Flag(f, "lighting") == 1; }},
     {"F", "F", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 0; }},
     {"W", "W", [](const auto &f) { return Flag(f, "faces") == 0 && Flag(f, "wires") == 1; }},
     {"FW", "FW", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 1; }},
+    {"Axes", "A", [](const auto &f) { return Flag(f, "axes") == 1; }},
     {"Dynamic change", "D", [](const auto &f) { return Flag(f, "dynamic") == 1; }},
 }};
 

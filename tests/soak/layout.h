@@ -16,8 +16,8 @@ inline constexpr std::array<const char *, 17> kFieldNames = {
     "Xmin", "Xmax", "Ymin", "Ymax", "Zmin", "Zmax", "Zscale", "XnbrSegs", "YnbrSegs",
     "U",    "V",    "W",    "T",    "A",    "B",    "C",      "D"};
 inline constexpr const char *kFormulaName = "F(x,y)=";
-inline constexpr std::array<const char *, 9> kButtonNames = {
-    "About", "T", "L", "F", "W", "FW", "0", "X", "Dynamic change"};
+inline constexpr std::array<const char *, 10> kButtonNames = {
+    "About", "T", "L", "F", "W", "FW", "0", "X", "Axes", "Dynamic change"};
 // The draw-method button, named by its caption: "0", or "1" once the method has changed.
 inline constexpr const char *kMethodButton = "0";
 // The menu bar item that opens Help, and the one item no action may trigger: it ends the
@@ -34,7 +34,7 @@ struct Switch {
 // The value of a flag of the program's state report, -1 when the report has none.
 int Flag(const std::map<std::string, int> &flags, const char *name);
 // The toolbar's switches, each with the flags that say it is down.
-extern const std::array<Switch, 6> kSwitches;
+extern const std::array<Switch, 7> kSwitches;
 
 // Whether a control takes text, and whether it is a button.
 bool IsText(const Control &c);

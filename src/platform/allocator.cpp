@@ -1,4 +1,4 @@
-#include "platform/memory.h"
+#include "platform/allocator.h"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>
