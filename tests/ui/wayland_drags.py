@@ -16,7 +16,8 @@ un-maximised; a view drag past the right and the left edge likewise. Rules check
   its start value), the travel counted being the outer pointer's travel plus 2 for the wrap;
 - view: turned back by the expected travel in plain drags that stay inside the view, the
   picture is the one before the drag (a pixel of travel turns it 0.2 deg and changes about
-  10^5 pixels);
+  10^5 pixels; both shots taken with the pointer resting on the same place, as the status
+  line shows the value under the pointer);
 - after every drag the cursor is shown again (XWayland's cursor image has visible pixels),
   and the inner pointer follows the outer one again: entering weston's window at a place
   puts it there, and a plain move of the outer pointer moves it alike.
@@ -267,6 +268,21 @@ def main():
         check(wait_for(s.maximised, 20),
               "the window manager shows the window maximised, as it asked at its start")
 
+        def shot_at_rest(name, at):
+            """A shot of the window with the pointer resting on the place at, once two shots
+            in a row agree (or after 10 s): the status line shows the value under the
+            pointer, so two pictures alike give shots alike only with the pointer on the
+            same place."""
+            s.move_to(*at)
+            shots = [s.shot()]
+
+            def settled():
+                time.sleep(0.3)
+                shots.append(s.shot())
+                return differing_pixels(shots[-2], shots[-1]) == 0
+            wait_for(settled, 10, pause=0)
+            return shots[-1]
+
         rows = ROWS + VIEW_ROWS
         for name, maximised, kind, (sx, sy) in rows:
             if s.maximised() != maximised:
@@ -303,7 +319,7 @@ def main():
             print("%s: window %dx%d+%d+%d, press at %s" % (name, width, height, left, top,
                                                          start), flush=True)
             if kind == "view":
-                before = s.shot()
+                before = shot_at_rest(name, ((wl + wr) // 2, (wt + wb) // 2))
             at = s.move_to(*start)
             check(at == start, "%s: the inner pointer is on the press's place %s (at %s)" %
                   (name, start, at))
@@ -388,7 +404,7 @@ def main():
                     s.outer("mouseup", 1)
                     wait_for(lambda: cursor.shown(), 5)
                     back -= part
-                after = s.shot()
+                after = shot_at_rest(name, ((wl + wr) // 2, (wt + wb) // 2))
                 differ = differing_pixels(before, after)
                 # A pixel of travel turns the picture far enough to change about 10^5
                 # pixels; the turn back in several drags may leave a few pixels of rounding.
