@@ -8,6 +8,8 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 
 int main(int argc, char **argv) {
     // Before any window; first of all it sets the run's floating-point mode.
@@ -49,7 +51,19 @@ int main(int argc, char **argv) {
 
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
-    morlaine::TMainForm mainForm;
+    // Its constructor samples the first surface: without the memory for it the program
+    // cannot start, and says so.
+    std::unique_ptr<morlaine::TMainForm> made;
+    try {
+        made = std::make_unique<morlaine::TMainForm>();
+    } catch (const std::bad_alloc &) {
+        made.reset();
+    }
+    if (made == nullptr || made->LacksMemory()) {
+        std::fputs("Morlaine cannot start: Memoire insuffisante.\n", stderr);
+        return 1;
+    }
+    morlaine::TMainForm &mainForm = *made;
     mainForm.CreateAboutDialog();             // hidden until asked for
     morlaine::ReportStateOnRequest(mainForm); // only for a test that asks (state_report.h)
     mainForm.ShowMaximizedAtStart();

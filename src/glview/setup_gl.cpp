@@ -3,7 +3,7 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 
-#include "platform/pointer.h"
+#include "platform/mouse_events.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>

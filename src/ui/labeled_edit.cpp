@@ -1,6 +1,6 @@
 #include "ui/labeled_edit.h"
 
-#include "platform/pointer.h"
+#include "platform/mouse_events.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
