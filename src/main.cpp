@@ -1,6 +1,7 @@
 // Morlaine: draws z = F(x, y), typed as a formula, as a surface in an OpenGL view.
 // Takes no arguments, reads and writes no files; every run starts from the same defaults.
 #include "engine/eval.h"
+#include "platform/allocator.h"
 #include "platform/window_manager.h"
 #include "ui/main_form.h"
 #include "ui/state_report.h"
@@ -12,6 +13,9 @@
 #include <new>
 
 int main(int argc, char **argv) {
+    // Before anything allocates or a thread starts; the reason is in platform/allocator.h.
+    morlaine::platform::KeepFreedMemory();
+
     // Before any window; first of all it sets the run's floating-point mode.
     morlaine::StartEngine();
 
@@ -46,8 +50,9 @@ int main(int argc, char **argv) {
 
     QApplication app(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QStringLiteral("Morlaine"));
-    // Ties the window to the installed desktop entry (its name and icon in the shell).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.morlaine.morlaine"));
+    // Ties the window to the installed desktop entry (its name and icon in the shell); the
+    // id is the build's (MORLAINE_APP_ID), which names the installed files too.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MORLAINE_APP_ID));
 
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
