@@ -225,27 +225,15 @@ void TSetupGL::PaintPlaceholder() {
 }
 
 void TSetupGL::mousePressEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    if (OnMouseDown) {
-        const QPoint pos = event->position().toPoint();
-        OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    }
+    Raise(MouseAction::Down, this, event);
 }
 
 void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    if (OnMouseMove) {
-        const QPoint pos = event->position().toPoint();
-        OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), pos.x(), pos.y());
-    }
+    Raise(MouseAction::Move, this, event);
 }
 
 void TSetupGL::mouseReleaseEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    if (OnMouseUp) {
-        const QPoint pos = event->position().toPoint();
-        OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    }
+    Raise(MouseAction::Up, this, event);
 }
 
 } // namespace morlaine

@@ -1,7 +1,5 @@
 #include "ui/labeled_edit.h"
 
-#include "platform/pointer.h"
-
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,19 +8,6 @@
 #include <algorithm>
 
 namespace morlaine {
-
-bool IsExitFocusReason(Qt::FocusReason reason) {
-    switch (reason) {
-    case Qt::MouseFocusReason:
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason:
-        return true;
-    default: // window deactivated, popup or menu bar: the control keeps its entry
-        return false;
-    }
-}
 
 TLabeledEdit::TLabeledEdit(QWidget *parent) : QLineEdit(parent) {
     label_ = new QLabel(parent);
@@ -53,54 +38,32 @@ void TLabeledEdit::PlaceLabel() {
 
 void TLabeledEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && IsExitFocusReason(event->reason()))
-        OnExit(this);
+    FocusLeft(this, event);
 }
 
 void TLabeledEdit::keyPressEvent(QKeyEvent *event) {
-    // Enter and Shift+Enter, on either keyboard block, type a carriage return; with Ctrl or
-    // Alt held the key is no carriage return and the field treats it as its own.
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnKeyPress &&
-        (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-        char key = 13;
-        OnKeyPress(this, key, mods == Qt::ShiftModifier);
-        if (key == 0) {
-            event->accept();
-            return;
-        }
+    if (EnterPressed(this, event) == EnterKey::Swallowed) {
+        event->accept();
+        return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
 void TLabeledEdit::mousePressEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    QLineEdit::mousePressEvent(event);
-    if (OnMouseDown) {
-        const QPoint p = event->position().toPoint();
-        OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
-    }
+    Raise(MouseAction::Down, this, event, [this, event] { QLineEdit::mousePressEvent(event); });
 }
 
 void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    QLineEdit::mouseMoveEvent(event);
-    if (OnMouseMove) {
-        const QPoint p = event->position().toPoint();
-        OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), p.x(), p.y());
-    }
+    Raise(MouseAction::Move, this, event, [this, event] { QLineEdit::mouseMoveEvent(event); });
 }
 
 void TLabeledEdit::mouseReleaseEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
     // The middle button drags the value like the others: its release does not also paste
     // the window system's selection into the field.
-    if (event->button() != Qt::MiddleButton)
-        QLineEdit::mouseReleaseEvent(event);
-    if (OnMouseUp) {
-        const QPoint p = event->position().toPoint();
-        OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
-    }
+    Raise(MouseAction::Up, this, event, [this, event] {
+        if (event->button() != Qt::MiddleButton)
+            QLineEdit::mouseReleaseEvent(event);
+    });
 }
 
 void TLabeledEdit::mouseDoubleClickEvent(QMouseEvent *event) {

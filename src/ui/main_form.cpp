@@ -61,6 +61,21 @@ TMouseWarp::Point EventPoint(const QWidget *sender, int x, int y) {
     return mapped;
 }
 
+// A control's three mouse events bound to the window's three handlers of them.
+template <class Sender>
+void BindMouse(TMouseEvents<Sender> &events, TMainForm *form,
+               void (TMainForm::*down)(Sender *, Qt::MouseButton, Qt::KeyboardModifiers, int, int),
+               void (TMainForm::*move)(Sender *, Qt::MouseButton, Qt::KeyboardModifiers, int, int),
+               void (TMainForm::*up)(Sender *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)) {
+    const auto bind = [form](auto handler) {
+        return [form, handler](Sender *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                               int x, int y) { (form->*handler)(sender, button, shift, x, y); };
+    };
+    events.OnMouseDown = bind(down);
+    events.OnMouseMove = bind(move);
+    events.OnMouseUp = bind(up);
+}
+
 } // namespace
 
 // What the drag handlers need of the window: camera, view, resampling and the fields' texts.
@@ -153,12 +168,8 @@ void TMainForm::WireEvents() {
     setupGL_->OnInit = [this](TSetupGL *sender) { SetupGLInit(sender); };
     setupGL_->OnResize = [this](TSetupGL *sender) { SetupGLResize(sender); };
     setupGL_->OnDraw = [this](TSetupGL *sender) { SetupGLDraw(sender); };
-    setupGL_->OnMouseDown = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { SetupGLMouseDown(s, b, m, x, y); };
-    setupGL_->OnMouseMove = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { SetupGLMouseMove(s, b, m, x, y); };
-    setupGL_->OnMouseUp = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                 int y) { SetupGLMouseUp(s, b, m, x, y); };
+    BindMouse<TSetupGL>(*setupGL_, this, &TMainForm::SetupGLMouseDown, &TMainForm::SetupGLMouseMove,
+                        &TMainForm::SetupGLMouseUp);
 
     const auto onClick = [this](QAbstractButton *button, void (TMainForm::*handler)(QObject *)) {
         connect(button, &QAbstractButton::clicked, this,
@@ -187,12 +198,8 @@ void TMainForm::WireEvents() {
         edit->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
             KeyPress(sender, key, shift);
         };
-        edit->OnMouseDown = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { EditMouseDown(s, b, m, x, y); };
-        edit->OnMouseMove = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { EditMouseMove(s, b, m, x, y); };
-        edit->OnMouseUp = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                 int y) { EditMouseUp(s, b, m, x, y); };
+        BindMouse<QWidget>(*edit, this, &TMainForm::EditMouseDown, &TMainForm::EditMouseMove,
+                           &TMainForm::EditMouseUp);
     }
 
     // The toolbar is resized by the window's layout: its resize keeps DynaChg at its end.
@@ -386,19 +393,18 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
 }
 
+// The view's and the fields' mouse events go to the drag handlers at the event's position.
 void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->SetupGLMouseDown(sender, button, EventPoint(sender, x, y));
+    drags_->Mouse(DragKind::View, MouseAction::Down, sender, button, EventPoint(sender, x, y));
 }
 void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->SetupGLMouseMove(sender, button != Qt::NoButton, &at);
+    drags_->Mouse(DragKind::View, MouseAction::Move, sender, button, EventPoint(sender, x, y));
 }
 void TMainForm::SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button,
                                Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->SetupGLMouseUp(button, &at);
+    drags_->Mouse(DragKind::View, MouseAction::Up, sender, button, EventPoint(sender, x, y));
 }
 
 // ---- Formula and fields -----------------------------------------------------------------
@@ -428,8 +434,9 @@ void TMainForm::FormulaExit(QWidget * /*sender*/) {
         plot_->Code = scratch;
         ComputeSurface();
     } else {
-        // The ordering stage records no position: its failures put the caret at the end
-        // rather than where an earlier failure left ErrorPosition.
+        // A failure of the ordering stage (a closing parenthesis that opens nothing, an item
+        // no operand completes) puts the caret at the end of the text, not at the position
+        // the compiler records for it.
         const bool positioned =
             Engine.EvalStatus != StatusCompileStack && Engine.EvalStatus != StatusPriority;
         box->SetCaret(positioned ? Engine.ErrorPosition : MaxFormulaLength);
@@ -486,17 +493,15 @@ void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
 
 void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->EditMouseDown(sender, button, EventPoint(sender, x, y));
+    drags_->Mouse(DragKind::Field, MouseAction::Down, sender, button, EventPoint(sender, x, y));
 }
 void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->EditMouseMove(sender, button != Qt::NoButton, &at);
+    drags_->Mouse(DragKind::Field, MouseAction::Move, sender, button, EventPoint(sender, x, y));
 }
 void TMainForm::EditMouseUp(QWidget *sender, Qt::MouseButton button,
                             Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->EditMouseUp(button, &at);
+    drags_->Mouse(DragKind::Field, MouseAction::Up, sender, button, EventPoint(sender, x, y));
 }
 
 // ---- Toolbar ----------------------------------------------------------------------------
