@@ -1,5 +1,6 @@
 // Dragging the numeric fields up and down, with the real pointer.
 #include "support/drag_fixture.h"
+#include "support/field_expectations.h"
 
 #include <QMouseEvent>
 
@@ -11,55 +12,8 @@ namespace {
 using test::DragFixture;
 using test::PointerTo;
 
-// The plot value and formula variable each field is expected to set, written out here
-// independently of the field table.
-struct Expected {
-    std::string_view Field;
-    double (*Value)(const PlotState &p);
-    int32_t (*Slot)(const PlotState &p); // -1 for a field without a formula variable
-};
-constexpr int32_t NoSlot(const PlotState &) {
-    return -1;
-}
-const Expected ExpectedOf[] = {
-    {"XminEdit", [](const PlotState &p) { return p.Xmin; }, NoSlot},
-    {"XmaxEdit", [](const PlotState &p) { return p.Xmax; }, NoSlot},
-    {"YminEdit", [](const PlotState &p) { return p.Ymin; }, NoSlot},
-    {"YmaxEdit", [](const PlotState &p) { return p.Ymax; }, NoSlot},
-    {"ZminEdit", [](const PlotState &p) { return p.Zmin; }, NoSlot},
-    {"ZmaxEdit", [](const PlotState &p) { return p.Zmax; }, NoSlot},
-    {"ZscaleEdit", [](const PlotState &p) { return p.Zscale; }, NoSlot},
-    {"XnbrSegs", [](const PlotState &p) { return double(p.Xsegs); }, NoSlot},
-    {"YnbrSegs", [](const PlotState &p) { return double(p.Ysegs); }, NoSlot},
-    {"TEdit", [](const PlotState &p) { return p.ParamT; }, [](const PlotState &) { return SlotT; }},
-    {"UEdit", [](const PlotState &p) { return p.ParamU; }, [](const PlotState &) { return SlotU; }},
-    {"VEdit", [](const PlotState &p) { return p.ParamV; }, [](const PlotState &) { return SlotV; }},
-    {"WEdit", [](const PlotState &p) { return p.ParamW; }, [](const PlotState &) { return SlotW; }},
-    {"AEdit", [](const PlotState &p) { return p.ParamA; },
-     [](const PlotState &p) { return p.VarA; }},
-    {"BEdit", [](const PlotState &p) { return p.ParamB; },
-     [](const PlotState &p) { return p.VarB; }},
-    {"CEdit", [](const PlotState &p) { return p.ParamC; },
-     [](const PlotState &p) { return p.VarC; }},
-    {"DEdit", [](const PlotState &p) { return p.ParamD; },
-     [](const PlotState &p) { return p.VarD; }},
-};
-
-const Expected &ExpectedFor(std::string_view field) {
-    for (const Expected &e : ExpectedOf) {
-        if (e.Field == field) {
-            return e;
-        }
-    }
-    ADD_FAILURE() << "no such field " << field;
-    return ExpectedOf[0];
-}
-double ValueOf(const PlotState &p, std::string_view field) {
-    return ExpectedFor(field).Value(p);
-}
-int32_t SlotOf(const PlotState &p, std::string_view field) {
-    return ExpectedFor(field).Slot(p);
-}
+using test::ExpectedSlotOf;
+using test::ExpectedValueOf;
 
 struct ScrubStep {
     int32_t Dy;       // total vertical travel, down positive
@@ -67,12 +21,14 @@ struct ScrubStep {
     const char *Text; // text of the field
 };
 
+// What a drag with the real pointer shows beyond the field table's own tables
+// (tests/fields): the start taken from the field's text at the press, refused or not yet
+// confirmed, the count flag, and each button.
 struct ScrubCase {
     const char *Name;
     std::string_view Field;
     Qt::MouseButton Button;
-    void (*Prepare)(PlotState &plot); // before the fields are filled; may be null
-    const char *StartText;            // replaces the field's text when not null
+    const char *StartText; // replaces the field's text when not null
     double StartValue;
     std::vector<ScrubStep> Steps;
 };
@@ -82,128 +38,18 @@ const ScrubCase ScrubCases[] = {
      "UEdit",
      Qt::LeftButton,
      nullptr,
-     nullptr,
      5,
      {{-100, 5.5, "     5.500"}, {100, 4.5, "     4.500"}, {0, 5, "     5.000"}}},
-    {"TFromZeroByItsUnit",
-     "TEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     0,
-     {{-1000, 1, "     1.000"}}},
-    {"DUsesItsRegisteredSlot",
-     "DEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     0,
-     {{-1000, 1, "     1.000"}, {500, -0.5, "    -0.500"}}},
-    {"XminStepsBackATenthOfXmax",
-     "XminEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     -10,
-     {{-100, -9, "    -9.000"}, {-2000, 10, "    10.000"}, {-2100, 9, "     9.000"}}},
-    {"XmaxStepsForwardATenthOfXmin",
-     "XmaxEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     10,
-     {{2000, -10, "   -10.000"}, {2100, -9, "    -9.000"}}},
-    {"XminMeetsAZeroXmax",
-     "XminEdit",
-     Qt::LeftButton,
-     [](PlotState &p) { p.Xmax = 0; },
-     nullptr,
-     -10,
-     {{-1100, 0, "     0.000"}}},
-    {"YminStepsBackATenthOfYmax",
-     "YminEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     -10,
-     {{-2100, 9, "     9.000"}}},
-    {"ZminStepsBackAHundredthOfZmax",
-     "ZminEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     -10,
-     {{-2100, 9.9, "     9.900"}}},
-    {"ZmaxStepsForwardAHundredthOfZmin",
-     "ZmaxEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     10,
-     {{2100, -9.9, "    -9.900"}}},
-    {"ZscaleStopsAtZero",
-     "ZscaleEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     1,
-     {{1000, 0, "     0.000"}, {1500, 0, "     0.000"}, {-400, 1.4, "     1.400"}}},
-    {"XnbrSegsRoundsAndClamps",
-     "XnbrSegs",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     100,
-     {{1, 100, "       100"},
-      {6, 99, "        99"},
-      {5, 100, "       100"}, // 99.5: the half goes to the even neighbour
-      {15, 98, "        98"}, // 98.5 likewise
-      {5000, 10, "        10"},
-      {-100000, 1023, "      1023"}}},
-    {"YnbrSegsClampsToo",
-     "YnbrSegs",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     100,
-     {{950, 10, "        10"}}},
+    {"YnbrSegsClampsToo", "YnbrSegs", Qt::LeftButton, nullptr, 100, {{950, 10, "        10"}}},
     {"RefusedTextStartsFromOne",
      "VEdit",
      Qt::LeftButton,
-     nullptr,
      "abc",
      1,
      {{1000, 0, "     0.000"}, {-1000, 2, "     2.000"}}},
-    {"UnconfirmedTextIsTheStart",
-     "AEdit",
-     Qt::LeftButton,
-     nullptr,
-     "  -4",
-     -4,
-     {{-250, -3, "    -3.000"}}},
-    // On a half the 80-bit product decides the third decimal shown: 0.1 - 0.0085 lands
-    // just above 0.0915, 0.1 + 0.0085 on the double just below 0.1085.
-    {"HalvesRoundAsTheExtendedProductFalls",
-     "TEdit",
-     Qt::LeftButton,
-     nullptr,
-     "0.1",
-     0.1,
-     {{85, 0.091500000000000012, "     0.092"}, {-85, 0.1085, "     0.108"}}},
-    {"RightButtonScrubs",
-     "WEdit",
-     Qt::RightButton,
-     nullptr,
-     nullptr,
-     1,
-     {{-100, 1.1, "     1.100"}}},
-    {"MiddleButtonScrubs",
-     "YmaxEdit",
-     Qt::MiddleButton,
-     nullptr,
-     nullptr,
-     10,
-     {{100, 9, "     9.000"}}},
+    {"UnconfirmedTextIsTheStart", "AEdit", Qt::LeftButton, "  -4", -4, {{-250, -3, "    -3.000"}}},
+    {"RightButtonScrubs", "WEdit", Qt::RightButton, nullptr, 1, {{-100, 1.1, "     1.100"}}},
+    {"MiddleButtonScrubs", "YmaxEdit", Qt::MiddleButton, nullptr, 10, {{100, 9, "     9.000"}}},
 };
 
 std::string ScrubCaseName(const ::testing::TestParamInfo<ScrubCase> &param) {
@@ -214,10 +60,6 @@ class ScrubTable : public DragFixture, public ::testing::WithParamInterface<Scru
 
 TEST_P(ScrubTable, FollowsTheVerticalTravel) {
     const ScrubCase &c = GetParam();
-    if (c.Prepare != nullptr) {
-        c.Prepare(*Plot);
-        RefreshFields();
-    }
     QLineEdit *edit = Edit(c.Field);
     if (c.StartText != nullptr) {
         edit->setText(c.StartText);
@@ -229,11 +71,11 @@ TEST_P(ScrubTable, FollowsTheVerticalTravel) {
     EXPECT_EQ(Drags.ScrubStartValue, c.StartValue);
     EXPECT_EQ(Plot->ScrubIsCount, c.Field == "XnbrSegs" || c.Field == "YnbrSegs");
 
-    const int32_t slot = SlotOf(*Plot, c.Field);
+    const int32_t slot = ExpectedSlotOf(*Plot, c.Field);
     for (const ScrubStep &step : c.Steps) {
         SCOPED_TRACE("dy " + std::to_string(step.Dy));
         FieldTravel(c.Field, step.Dy);
-        EXPECT_EQ(ValueOf(*Plot, c.Field), step.Value);
+        EXPECT_EQ(ExpectedValueOf(*Plot, c.Field), step.Value);
         EXPECT_EQ(edit->text().toStdString(), step.Text);
         if (slot >= 0) {
             EXPECT_EQ(VariableValue(slot), step.Value);
@@ -435,16 +277,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LostReleaseTable,
                          ::testing::Values(Lost::WindowHidden, Lost::CaptureTaken,
                                            Lost::MoveWithNoButton),
                          LostName);
-
-TEST(FieldTableRows, NameEveryFieldOnce) {
-    ASSERT_EQ(FieldTable.size(), std::size(ExpectedOf));
-    for (const Expected &e : ExpectedOf) {
-        const FieldRow *row = FindField(e.Field);
-        ASSERT_NE(row, nullptr) << e.Field;
-        EXPECT_EQ(row->Name, e.Field);
-    }
-    EXPECT_EQ(FindField("Formula"), nullptr);
-}
 
 } // namespace
 } // namespace morlaine
