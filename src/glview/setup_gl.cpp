@@ -17,7 +17,8 @@ namespace morlaine {
 using platform::GLSetupStep;
 
 TSetupGL::TSetupGL(QWidget *owner, bool designMode)
-    : QWidget(owner), designMode_(designMode), gl_(std::make_unique<platform::GLViewContext>()) {
+    : TMouseReporting(owner), designMode_(designMode),
+      gl_(std::make_unique<platform::GLViewContext>()) {
     // The window system erases the view to black before each paint.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -222,18 +223,6 @@ void TSetupGL::PaintPlaceholder() {
                QStringLiteral("GL"));
     // Colours, styles and the font size go back to their start; the pen width does not.
     placeholderPenWidth_ = 3;
-}
-
-void TSetupGL::mousePressEvent(QMouseEvent *event) {
-    Raise(MouseAction::Down, this, event);
-}
-
-void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
-    Raise(MouseAction::Move, this, event);
-}
-
-void TSetupGL::mouseReleaseEvent(QMouseEvent *event) {
-    Raise(MouseAction::Up, this, event);
 }
 
 } // namespace morlaine

@@ -117,8 +117,8 @@ constexpr uint16_t PixelFlagsOf(TFormatPixels f) {
     return flags;
 }
 
-// The view's mouse events are TMouseEvents' OnMouseDown, OnMouseMove and OnMouseUp.
-class TSetupGL : public QWidget, public TMouseEvents<TSetupGL> {
+// The view's mouse events are OnMouseDown, OnMouseMove and OnMouseUp (TMouseEvents).
+class TSetupGL : public TMouseReporting<QWidget, TSetupGL> {
     Q_OBJECT
 
 public:
@@ -210,9 +210,6 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     QPaintEngine *paintEngine() const override;
 
 private:

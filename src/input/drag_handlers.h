@@ -55,8 +55,9 @@ public:
     TDragHandlers(PlotState &plot, TMouseWarp &pointerWarp, TDragHost &host)
         : Plot(plot), PointerWarp(pointerWarp), Host(host) {}
 
-    // One drag's life, whatever its kind; sender is the control whose event it is (the view,
-    // or a numeric field).
+    // One drag's life, whatever its kind; sender is the control whose event it is: the view
+    // for a View drag, a numeric field for a Field drag (the window's SetupGLMouseDown ..
+    // and EditMouseDown .. handlers pass their events on here).
     //
     // A button-down's at is the press's own position in screen pixels (as the window system
     // reported the press): the drag counts its travel from there, not from where the
@@ -76,13 +77,15 @@ public:
     // resampled. buttonHeld: whether any button is held as the move arrives. A move with
     // none held, or one that finds the capture taken from sender, ends a tracked drag as
     // the button-up would (the release was lost: the window was hidden, or another window
-    // took the pointer). The fields' moves drop the moves queued for the field whether a
-    // drag is tracked or not; the view's only during its drag.
+    // took the pointer). A field's moves drop the moves queued for it whether a drag is
+    // tracked or not (a Field move's sender is always a field: only the fields' events
+    // come here as Field); the view's only during its drag.
     //
-    // A release ends any tracked drag at the release's position: the view is redrawn only
-    // when that differs from where the last move left it; a field's drag writes the value
-    // there and resamples once. A release with no drag tracked (a drag already ended
-    // because its release was lost) does nothing.
+    // A release ends any tracked drag; one of the release's kind first follows the travel
+    // at the release's position: the view is redrawn only when that differs from where the
+    // last move left it, a field's value and text are written there. A field's drag then
+    // resamples once. A release with no drag tracked (a drag already ended because its
+    // release was lost) does nothing.
     void MouseDown(DragKind kind, QWidget *sender, Qt::MouseButton button, TMouseWarp::Point at);
     void MouseMove(DragKind kind, QWidget *sender, bool buttonHeld = true,
                    const TMouseWarp::Point *at = nullptr);
@@ -91,31 +94,6 @@ public:
     // in screen pixels: a move's button is the set of buttons held.
     void Mouse(DragKind kind, MouseAction action, QWidget *sender, Qt::MouseButton button,
                TMouseWarp::Point at);
-
-    // The view's mouse events.
-    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button, TMouseWarp::Point at) {
-        MouseDown(DragKind::View, view, button, at);
-    }
-    void SetupGLMouseMove(QWidget *view, bool buttonHeld = true,
-                          const TMouseWarp::Point *at = nullptr) {
-        MouseMove(DragKind::View, view, buttonHeld, at);
-    }
-    void SetupGLMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at = nullptr) {
-        MouseUp(DragKind::View, button, at);
-    }
-
-    // The numeric fields' mouse events; sender is the field. A move's sender is always one
-    // of the fields: these handlers are theirs.
-    void EditMouseDown(QWidget *sender, Qt::MouseButton button, TMouseWarp::Point at) {
-        MouseDown(DragKind::Field, sender, button, at);
-    }
-    void EditMouseMove(QWidget *sender, bool buttonHeld = true,
-                       const TMouseWarp::Point *at = nullptr) {
-        MouseMove(DragKind::Field, sender, buttonHeld, at);
-    }
-    void EditMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at = nullptr) {
-        MouseUp(DragKind::Field, button, at);
-    }
 
     // Ends a tracked drag as its button-up would: a field's drag resamples once more, the
     // view's does not redraw. Nothing when no drag is tracked. For a drag whose release

@@ -2,9 +2,9 @@
 // control as sender, the button, the modifiers and the position in the control's units.
 // For OnMouseMove the button is the set of buttons held (Qt::NoButton for none).
 //
-// A control that reports its mouse derives from TMouseEvents<itself> and calls Raise from
-// its press, move and release handlers. While the callback (and the control's own handling
-// given to Raise before it) runs, the event is the one platform::EventPosition reports.
+// A control that reports its mouse is a TMouseReporting of its widget class: its press,
+// move and release handlers run the control's own handling of the event (OwnMouse), then
+// the callback. While both run, the event is the one platform::EventPosition reports.
 #pragma once
 
 #include "platform/pointer.h"
@@ -40,24 +40,34 @@ public:
     }
 
 protected:
-    // Runs own (the control's own handling of the event), then the action's callback when
-    // it is set.
-    template <class Own>
-    void Raise(MouseAction action, Sender *sender, const QMouseEvent *event, Own &&own) {
+    ~TMouseEvents() = default;
+};
+
+// A widget of class Base whose mouse events are reported to its owner as Sender.
+template <class Base, class Sender>
+class TMouseReporting : public Base, public TMouseEvents<Sender> {
+public:
+    using Base::Base;
+
+protected:
+    // The control's own handling of a mouse event, before its callback; none here.
+    virtual void OwnMouse(MouseAction /*action*/, QMouseEvent * /*event*/) {}
+
+    void mousePressEvent(QMouseEvent *event) override { Report(MouseAction::Down, event); }
+    void mouseMoveEvent(QMouseEvent *event) override { Report(MouseAction::Move, event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { Report(MouseAction::Up, event); }
+
+private:
+    void Report(MouseAction action, QMouseEvent *event) {
         const platform::HandlingMouseEvent handling(event);
-        own();
-        if (const TMouseEvent &callback = On(action)) {
+        OwnMouse(action, event);
+        if (const auto &callback = this->On(action)) {
             const QPoint p = event->position().toPoint();
-            callback(sender,
+            callback(static_cast<Sender *>(this),
                      action == MouseAction::Move ? platform::HeldButtons(event) : event->button(),
                      event->modifiers(), p.x(), p.y());
         }
     }
-    void Raise(MouseAction action, Sender *sender, const QMouseEvent *event) {
-        Raise(action, sender, event, [] {});
-    }
-
-    ~TMouseEvents() = default;
 };
 
 } // namespace morlaine

@@ -9,7 +9,7 @@
 
 namespace morlaine {
 
-TLabeledEdit::TLabeledEdit(QWidget *parent) : QLineEdit(parent) {
+TLabeledEdit::TLabeledEdit(QWidget *parent) : TMouseReporting(parent) {
     label_ = new QLabel(parent);
     label_->setObjectName(QStringLiteral("SubLabel"));
     label_->setBuddy(this);
@@ -49,21 +49,21 @@ void TLabeledEdit::keyPressEvent(QKeyEvent *event) {
     QLineEdit::keyPressEvent(event);
 }
 
-void TLabeledEdit::mousePressEvent(QMouseEvent *event) {
-    Raise(MouseAction::Down, this, event, [this, event] { QLineEdit::mousePressEvent(event); });
-}
-
-void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
-    Raise(MouseAction::Move, this, event, [this, event] { QLineEdit::mouseMoveEvent(event); });
-}
-
-void TLabeledEdit::mouseReleaseEvent(QMouseEvent *event) {
-    // The middle button drags the value like the others: its release does not also paste
-    // the window system's selection into the field.
-    Raise(MouseAction::Up, this, event, [this, event] {
+void TLabeledEdit::OwnMouse(MouseAction action, QMouseEvent *event) {
+    switch (action) {
+    case MouseAction::Down:
+        QLineEdit::mousePressEvent(event);
+        break;
+    case MouseAction::Move:
+        QLineEdit::mouseMoveEvent(event);
+        break;
+    case MouseAction::Up:
+        // The middle button drags the value like the others: its release does not also
+        // paste the window system's selection into the field.
         if (event->button() != Qt::MiddleButton)
             QLineEdit::mouseReleaseEvent(event);
-    });
+        break;
+    }
 }
 
 void TLabeledEdit::mouseDoubleClickEvent(QMouseEvent *event) {

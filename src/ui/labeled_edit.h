@@ -18,7 +18,7 @@ class QLabel;
 
 namespace morlaine {
 
-class TLabeledEdit : public QLineEdit, public TEntryEvents, public TMouseEvents<QWidget> {
+class TLabeledEdit : public TMouseReporting<QLineEdit, QWidget>, public TEntryEvents {
     Q_OBJECT
     Q_PROPERTY(QString labelText READ LabelText WRITE setLabelText)
 
@@ -37,9 +37,8 @@ public:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The line edit's own handling of the mouse, before the callbacks.
+    void OwnMouse(MouseAction action, QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void moveEvent(QMoveEvent *event) override;

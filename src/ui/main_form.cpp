@@ -62,12 +62,12 @@ TMouseWarp::Point EventPoint(const QWidget *sender, int x, int y) {
 }
 
 // A control's three mouse events bound to the window's three handlers of them.
+using MouseHandler = void (TMainForm::*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                         int);
 template <class Sender>
-void BindMouse(TMouseEvents<Sender> &events, TMainForm *form,
-               void (TMainForm::*down)(Sender *, Qt::MouseButton, Qt::KeyboardModifiers, int, int),
-               void (TMainForm::*move)(Sender *, Qt::MouseButton, Qt::KeyboardModifiers, int, int),
-               void (TMainForm::*up)(Sender *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)) {
-    const auto bind = [form](auto handler) {
+void BindMouse(TMouseEvents<Sender> &events, TMainForm *form, MouseHandler down, MouseHandler move,
+               MouseHandler up) {
+    const auto bind = [form](MouseHandler handler) {
         return [form, handler](Sender *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                int x, int y) { (form->*handler)(sender, button, shift, x, y); };
     };
@@ -168,8 +168,7 @@ void TMainForm::WireEvents() {
     setupGL_->OnInit = [this](TSetupGL *sender) { SetupGLInit(sender); };
     setupGL_->OnResize = [this](TSetupGL *sender) { SetupGLResize(sender); };
     setupGL_->OnDraw = [this](TSetupGL *sender) { SetupGLDraw(sender); };
-    BindMouse<TSetupGL>(*setupGL_, this, &TMainForm::SetupGLMouseDown, &TMainForm::SetupGLMouseMove,
-                        &TMainForm::SetupGLMouseUp);
+    BindMouse<TSetupGL>(*setupGL_, this, SetupGLMouseDown, SetupGLMouseMove, SetupGLMouseUp);
 
     const auto onClick = [this](QAbstractButton *button, void (TMainForm::*handler)(QObject *)) {
         connect(button, &QAbstractButton::clicked, this,
@@ -198,8 +197,7 @@ void TMainForm::WireEvents() {
         edit->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
             KeyPress(sender, key, shift);
         };
-        BindMouse<QWidget>(*edit, this, &TMainForm::EditMouseDown, &TMainForm::EditMouseMove,
-                           &TMainForm::EditMouseUp);
+        BindMouse<QWidget>(*edit, this, EditMouseDown, EditMouseMove, EditMouseUp);
     }
 
     // The toolbar is resized by the window's layout: its resize keeps DynaChg at its end.
@@ -393,18 +391,10 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
 }
 
-// The view's and the fields' mouse events go to the drag handlers at the event's position.
-void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->Mouse(DragKind::View, MouseAction::Down, sender, button, EventPoint(sender, x, y));
-}
-void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->Mouse(DragKind::View, MouseAction::Move, sender, button, EventPoint(sender, x, y));
-}
-void TMainForm::SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button,
-                               Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->Mouse(DragKind::View, MouseAction::Up, sender, button, EventPoint(sender, x, y));
+template <DragKind Kind, MouseAction Action>
+void TMainForm::DragMouse(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers /*shift*/,
+                          int x, int y) {
+    drags_->Mouse(Kind, Action, sender, button, EventPoint(sender, x, y));
 }
 
 // ---- Formula and fields -----------------------------------------------------------------
@@ -489,19 +479,6 @@ void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
     if (QWidget *next = NextInTabOrder(sender, shift))
         next->setFocus(shift ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     key = 0;
-}
-
-void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
-                              Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->Mouse(DragKind::Field, MouseAction::Down, sender, button, EventPoint(sender, x, y));
-}
-void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton button,
-                              Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->Mouse(DragKind::Field, MouseAction::Move, sender, button, EventPoint(sender, x, y));
-}
-void TMainForm::EditMouseUp(QWidget *sender, Qt::MouseButton button,
-                            Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->Mouse(DragKind::Field, MouseAction::Up, sender, button, EventPoint(sender, x, y));
 }
 
 // ---- Toolbar ----------------------------------------------------------------------------

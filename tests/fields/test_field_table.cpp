@@ -19,6 +19,7 @@
 namespace morlaine {
 namespace {
 
+using test::DragStep;
 using test::ExpectedFields;
 using test::ExpectedSlotOf;
 using test::ExpectedValueOf;
@@ -127,12 +128,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuardTable, ::testing::ValuesIn(GuardCases),
 // ---------------------------------------------------------------------------------------
 // A field drag's steps, from the start the field's text gives: each total travel dy
 // dragged from the start (ScrubbedFrom) and guarded against the plot of that moment.
-
-struct DragStep {
-    int32_t Dy;       // total vertical travel, down positive
-    double Value;     // value stored in the plot state
-    const char *Text; // text of the field
-};
 
 struct DragCase {
     const char *Name;

@@ -12,14 +12,9 @@ namespace {
 using test::DragFixture;
 using test::PointerTo;
 
+using test::DragStep;
 using test::ExpectedSlotOf;
 using test::ExpectedValueOf;
-
-struct ScrubStep {
-    int32_t Dy;       // total vertical travel, down positive
-    double Value;     // value stored in the plot state
-    const char *Text; // text of the field
-};
 
 // What a drag with the real pointer shows beyond the field table's own tables
 // (tests/fields): the start taken from the field's text at the press, refused or not yet
@@ -30,7 +25,7 @@ struct ScrubCase {
     Qt::MouseButton Button;
     const char *StartText; // replaces the field's text when not null
     double StartValue;
-    std::vector<ScrubStep> Steps;
+    std::vector<DragStep> Steps;
 };
 
 const ScrubCase ScrubCases[] = {
@@ -72,7 +67,7 @@ TEST_P(ScrubTable, FollowsTheVerticalTravel) {
     EXPECT_EQ(Plot->ScrubIsCount, c.Field == "XnbrSegs" || c.Field == "YnbrSegs");
 
     const int32_t slot = ExpectedSlotOf(*Plot, c.Field);
-    for (const ScrubStep &step : c.Steps) {
+    for (const DragStep &step : c.Steps) {
         SCOPED_TRACE("dy " + std::to_string(step.Dy));
         FieldTravel(c.Field, step.Dy);
         EXPECT_EQ(ExpectedValueOf(*Plot, c.Field), step.Value);
@@ -81,7 +76,7 @@ TEST_P(ScrubTable, FollowsTheVerticalTravel) {
             EXPECT_EQ(VariableValue(slot), step.Value);
         }
     }
-    Drags.EditMouseUp(c.Button);
+    Drags.MouseUp(DragKind::Field, c.Button);
     EXPECT_FALSE(Warp.Active);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
@@ -101,7 +96,7 @@ TEST_F(ScrubTest, DynamicChangeResamplesOnEveryMoveAfterTheRepaint) {
     Press(U());
     FieldTravel("UEdit", -10);
     FieldTravel("UEdit", -20);
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{
                               "SetFieldText", "RepaintField", "ComputeSurface", "SetFieldText",
                               "RepaintField", "ComputeSurface", "ComputeSurface"}));
@@ -116,14 +111,14 @@ TEST_F(ScrubTest, WithoutDynamicChangeOnlyTheReleaseResamples) {
     EXPECT_EQ(U()->text(), "     6.000");
     EXPECT_EQ(Host.Count("ComputeSurface"), 0);
     EXPECT_EQ(Host.Count("RepaintField"), 0);
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
     EXPECT_EQ(Plot->ParamU, 6.0);
 }
 
 TEST_F(ScrubTest, ClickWithoutMoveResamplesOnce) {
     Press(U());
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
     EXPECT_EQ(Plot->ParamU, 5.0);
     EXPECT_FALSE(Warp.Active);
@@ -131,9 +126,9 @@ TEST_F(ScrubTest, ClickWithoutMoveResamplesOnce) {
 
 TEST_F(ScrubTest, MovesWithoutADragChangeNothing) {
     PointerTo(400, 500);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     PointerTo(400, 400);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_TRUE(Host.Calls.empty());
     EXPECT_EQ(Plot->ParamU, 5.0);
 }
@@ -149,12 +144,12 @@ TEST_F(ScrubTest, StaleMovesAreNotResampledSidewaysMovesAre) {
     Press(U());
     PointerTo(400, 480);
     for (int i = 0; i < 20; ++i) {
-        Drags.EditMouseMove(U());
+        Drags.MouseMove(DragKind::Field, U());
     }
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
     U()->setText("typed");
     PointerTo(600, 480); // sideways: the same value, written and resampled again
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_EQ(Host.Count("ComputeSurface"), 2);
     EXPECT_EQ(U()->text(), "     5.100");
     EXPECT_EQ(Plot->ParamU, 5.1);
@@ -178,7 +173,7 @@ TEST_F(ScrubTest, QueuedMovesOfTheFieldAreDropped) {
                                                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
     }
     PointerTo(400, 490);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     QCoreApplication::sendPostedEvents(U(), QEvent::MouseMove);
     EXPECT_EQ(delivered, 0);
     U()->removeEventFilter(&counter);
@@ -201,13 +196,13 @@ TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
 TEST_F(ScrubTest, TheDragCountsFromThePressNotFromTheHandlersLateStart) {
     PointerTo(400, 500);
     PointerTo(400, 496); // two moves of 2 pixels up, made before the press was handled
-    Drags.EditMouseDown(U(), Qt::LeftButton, {400, 500});
+    Drags.MouseDown(DragKind::Field, U(), Qt::LeftButton, {400, 500});
     EXPECT_EQ(Warp.StartPos.X, 400);
     EXPECT_EQ(Warp.StartPos.Y, 500);
     PointerTo(400, 400);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_EQ(U()->text(), "     5.500");
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Plot->ParamU, 5.5);
 }
 
@@ -218,7 +213,7 @@ TEST_F(ScrubTest, TheReleaseTakesNoFurtherTravel) {
     Press(U());
     FieldTravel("UEdit", -100);
     PointerTo(400, 100);
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
@@ -244,12 +239,12 @@ TEST_P(LostReleaseTable, EndsTheDragWithOneResample) {
         Window->grabMouse();
         ASSERT_NE(QWidget::mouseGrabber(), U());
         PointerTo(400, 350);
-        Drags.EditMouseMove(U());
+        Drags.MouseMove(DragKind::Field, U());
         Window->releaseMouse();
         break;
     case Lost::MoveWithNoButton:
         PointerTo(400, 300);
-        Drags.EditMouseMove(U(), false);
+        Drags.MouseMove(DragKind::Field, U(), false);
         break;
     }
     EXPECT_FALSE(Warp.Active);
@@ -258,11 +253,11 @@ TEST_P(LostReleaseTable, EndsTheDragWithOneResample) {
     EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);
 
-    Drags.EditMouseUp(Qt::LeftButton); // the real release, late
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton); // the real release, late
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     PointerTo(400, 200);
-    Drags.EditMouseMove(U(), false);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U(), false);
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
     EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);

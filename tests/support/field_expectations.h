@@ -46,6 +46,14 @@ inline constexpr ExpectedField ExpectedFields[] = {
      [](const PlotState &p) { return p.VarD; }},
 };
 
+// One step of a field drag: the total vertical travel since the press and what the field
+// then holds.
+struct DragStep {
+    int32_t Dy;       // down positive
+    double Value;     // value stored in the plot state
+    const char *Text; // text of the field
+};
+
 inline const ExpectedField &ExpectedFor(std::string_view field) {
     for (const ExpectedField &e : ExpectedFields) {
         if (e.Field == field) {
