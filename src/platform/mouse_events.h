@@ -52,6 +52,20 @@ public:
 protected:
     // The control's own handling of a mouse event, before its callback; none here.
     virtual void OwnMouse(MouseAction /*action*/, QMouseEvent * /*event*/) {}
+    // Base's handling of the event, for an OwnMouse that keeps it.
+    void BaseMouse(MouseAction action, QMouseEvent *event) {
+        switch (action) {
+        case MouseAction::Down:
+            Base::mousePressEvent(event);
+            break;
+        case MouseAction::Move:
+            Base::mouseMoveEvent(event);
+            break;
+        case MouseAction::Up:
+            Base::mouseReleaseEvent(event);
+            break;
+        }
+    }
 
     void mousePressEvent(QMouseEvent *event) override { Report(MouseAction::Down, event); }
     void mouseMoveEvent(QMouseEvent *event) override { Report(MouseAction::Move, event); }

@@ -50,20 +50,10 @@ void TLabeledEdit::keyPressEvent(QKeyEvent *event) {
 }
 
 void TLabeledEdit::OwnMouse(MouseAction action, QMouseEvent *event) {
-    switch (action) {
-    case MouseAction::Down:
-        QLineEdit::mousePressEvent(event);
-        break;
-    case MouseAction::Move:
-        QLineEdit::mouseMoveEvent(event);
-        break;
-    case MouseAction::Up:
-        // The middle button drags the value like the others: its release does not also
-        // paste the window system's selection into the field.
-        if (event->button() != Qt::MiddleButton)
-            QLineEdit::mouseReleaseEvent(event);
-        break;
-    }
+    // The middle button drags the value like the others: its release does not also paste
+    // the window system's selection into the field.
+    if (action != MouseAction::Up || event->button() != Qt::MiddleButton)
+        BaseMouse(action, event);
 }
 
 void TLabeledEdit::mouseDoubleClickEvent(QMouseEvent *event) {
