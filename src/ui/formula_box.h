@@ -3,9 +3,9 @@
 // break: Enter and Shift+Enter go to the owner's key handler (key 13), which moves the
 // focus; a key left at 13 by the handler is swallowed all the same. Line breaks that come
 // in by pasting stay in the text. The box reports its exit and Enter to its owner as every
-// text control of the window does (ui/entry_events.h). Its text is never dragged out: a press on
-// selected text places the caret there like a press anywhere else. Pasting or dropping with no text
-// to give inserts nothing.
+// text control of the window does (ui/entry_events.h). Its text is never dragged out: a
+// press on selected text places the caret there like a press anywhere else. Pasting or
+// dropping with no text to give inserts nothing.
 #pragma once
 
 #include "ui/entry_events.h"
