@@ -19,7 +19,12 @@
 //   swap       the buffer swap after a frame (glXSwapBuffers then glFinish).
 // All of it twice, on two drivers, each in a process of its own: Mesa's software rasteriser
 // (llvmpipe) and Mesa's no-op driver (GALLIUM_NOOP=1), which runs the whole OpenGL front end
-// and draws nothing: the CPU time that the user of a graphics card pays for a frame.
+// and draws nothing: the CPU time that the user of a graphics card pays for a frame. Each
+// process sets the C library's allocator as the program does (platform/allocator.h); one more
+// llvmpipe process at 1023 segments keeps the C library's defaults, and the "alloc_" ratios
+// hold the frame, the turn and the peak resident set with the program's settings against
+// those with the defaults (and the turn's CPU time on the program's own thread, which a
+// loaded machine disturbs less than the wall clock).
 // The machine may be shared: every figure is given as the median and the lowest over the
 // rounds, with the load average before and after, and the resident set after each grid
 // size; first of all the resident set after sampling at 1023 and after the program's own
@@ -30,11 +35,12 @@
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "fields/field_table.h"
+#include "platform/allocator.h"
 #include "plot/plot_state.h"
-#include "render/array_path.h"
+#include "render/frame_arrays.h"
+#include "render/kept_frame.h"
 #include "render/render_probes.h"
 #include "render/scene.h"
-#include "render/surface_renderer.h"
 #include "support/frame_calls.h"
 #include "support/gl_sink.h"
 #include "support/glx_window.h"
@@ -47,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,11 +72,12 @@ double Now() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// CPU time of the whole process (every thread: ours, Mesa's and the rasteriser's): on a
-// machine shared with other work it swings far less than the wall clock.
-double CpuNow() {
+// CPU time of the whole process (every thread: ours, Mesa's and the rasteriser's), or of
+// the calling thread with CLOCK_THREAD_CPUTIME_ID: on a machine shared with other work it
+// swings far less than the wall clock.
+double CpuNow(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
@@ -166,7 +174,9 @@ struct Config {
 };
 
 struct Figure {
-    std::vector<double> v, cpu;
+    // Wall clock, the process's CPU time, and the CPU time of the program's own thread,
+    // where the driver's front end runs.
+    std::vector<double> v, cpu, thread;
     double CpuMed() const { return Median(cpu); }
     double Med() const { return Median(v); }
     double Min() const { return *std::min_element(v.begin(), v.end()); }
@@ -195,8 +205,9 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
 
     Result r;
     auto time = [](Figure &f, auto &&work) {
-        const double t = Now(), c0 = CpuNow();
+        const double t = Now(), c0 = CpuNow(), t0 = CpuNow(CLOCK_THREAD_CPUTIME_ID);
         work();
+        f.thread.push_back(CpuNow(CLOCK_THREAD_CPUTIME_ID) - t0);
         f.cpu.push_back(CpuNow() - c0);
         f.v.push_back(Now() - t);
     };
@@ -257,6 +268,20 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
     StoreFieldValue(xmax, plot, 10);
     SampleSurface(plot);
     return r;
+}
+
+// The peak resident set so far, in MiB (0 when unknown).
+double PeakMiB() {
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            std::sscanf(line + 6, "%ld", &kib);
+    std::fclose(f);
+    return double(kib) / 1024;
 }
 
 // The resident set and its peak, in MiB.
@@ -357,7 +382,16 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 results.emplace_back(c, r);
             }
         PrintMemory(segs == 1023 ? "after the 1023 frames" : "after the 101 frames");
+        if (segs == 1023)
+            std::printf("figure peak_1023 %.1f\n", PeakMiB());
     }
+    // What the parent compares between the allocator settings: medians in ms, peak in MiB.
+    for (const auto &[c, r] : results)
+        if (c.segs == 1023)
+            std::printf("figure frame_%s %.3f\nfigure turn_%s %.3f\n"
+                        "figure thread_cpu_turn_%s %.3f\n",
+                        c.Name().c_str(), r.frame.Med(), c.Name().c_str(), r.turn.Med(),
+                        c.Name().c_str(), Median(r.turn.thread));
     const char *p = prefix.c_str();
     for (const auto &[c, r] : results)
         std::printf("ratio %sframe_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
@@ -388,10 +422,13 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
 } // namespace
 } // namespace morlaine
 
-// Without --driver: runs itself once per driver and prints both, the ratio lines last.
+// Without --driver: runs itself once per driver (and once more with the C library's
+// allocator defaults) and prints all, the ratio lines last.
 int main(int argc, char **argv) {
     using namespace morlaine;
     if (argc > 1 && std::strcmp(argv[1], "--driver") == 0) {
+        if (!(argc > 5 && std::strcmp(argv[5], "defaults") == 0) && !platform::KeepFreedMemory())
+            std::printf("the C library refused an allocator setting\n");
         const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
         const int onlySegs = argc > 4 ? std::atoi(argv[4]) : 0;
         return RunDriver(rounds, onlySegs,
@@ -400,27 +437,55 @@ int main(int argc, char **argv) {
     const std::string rounds = argc > 1 ? argv[1] : "7", segs = argc > 2 ? argv[2] : "0";
     std::printf("load average before: %s\n", LoadAverage().c_str());
     std::vector<std::string> ratios;
-    for (const char *driver : {"llvmpipe", "noop"}) {
-        std::string command = std::strcmp(driver, "noop") == 0 ? "GALLIUM_NOOP=1 '" : "'";
-        command.append(argv[0]).append("' --driver ").append(driver);
-        command.append(" ").append(rounds).append(" ").append(segs);
-        std::printf("== %s\n", driver);
+    struct Child {
+        const char *Title, *Environment, *Driver, *Segs, *Allocator;
+    };
+    const bool with1023 = segs == "0" || segs == "1023";
+    std::vector<Child> children = {{"llvmpipe", "", "llvmpipe", segs.c_str(), "program"}};
+    if (with1023)
+        children.push_back({"llvmpipe with the C library's allocator defaults", "", "llvmpipe",
+                            "1023", "defaults"});
+    children.push_back({"noop", "GALLIUM_NOOP=1 ", "noop", segs.c_str(), "program"});
+    // The figure lines of the llvmpipe processes, by allocator.
+    std::map<std::string, std::map<std::string, double>> figures;
+    for (const Child &c : children) {
+        std::string command = c.Environment;
+        command.append("'").append(argv[0]).append("' --driver ").append(c.Driver);
+        command.append(" ").append(rounds).append(" ").append(c.Segs).append(" ");
+        command.append(c.Allocator);
+        std::printf("== %s\n", c.Title);
         std::fflush(stdout);
         FILE *child = popen(command.c_str(), "r");
         if (child == nullptr)
             return 1;
         char line[512];
         while (std::fgets(line, sizeof line, child) != nullptr) {
-            if (std::strncmp(line, "ratio ", 6) == 0)
-                ratios.emplace_back(line);
-            else
+            char name[128];
+            double value = 0;
+            if (std::strncmp(line, "ratio ", 6) == 0) {
+                if (std::strcmp(c.Allocator, "program") == 0)
+                    ratios.emplace_back(line);
+            } else if (std::sscanf(line, "figure %127s %lf", name, &value) == 2) {
+                if (std::strcmp(c.Driver, "llvmpipe") == 0)
+                    figures[c.Allocator][name] = value;
+            } else {
                 std::fputs(line, stdout);
+            }
         }
         if (pclose(child) != 0)
             return 1;
-        std::printf("load average after %s: %s\n", driver, LoadAverage().c_str());
+        std::printf("load average after %s: %s\n", c.Driver, LoadAverage().c_str());
     }
     for (const std::string &r : ratios)
         std::fputs(r.c_str(), stdout);
+    // The program's allocator settings against the C library's defaults, on llvmpipe.
+    const auto &kept = figures["program"];
+    const auto &defaults = figures["defaults"];
+    for (const auto &[name, value] : defaults) {
+        const auto found = kept.find(name);
+        if (found != kept.end() && value > 0)
+            std::printf("ratio alloc_%s_program_vs_defaults %.3f\n", name.c_str(),
+                        found->second / value);
+    }
     return 0;
 }

@@ -1,9 +1,8 @@
 # What `cmake --install` puts on a Linux desktop, and the Debian package made from it by
-# `cpack -G DEB` (scripts/build-deb.sh). The desktop files carry the application id
-# org.morlaine.morlaine; the program itself is bin/morlaine.
+# `cpack -G DEB` (scripts/build-deb.sh). The desktop files are named by the application id
+# (MORLAINE_APP_ID, in the top CMakeLists.txt); the program itself is bin/morlaine.
 include(GNUInstallDirs)
 
-set(MORLAINE_APP_ID org.morlaine.morlaine)
 set(data_dir ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS morlaine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,6 +1,7 @@
 // Morlaine: draws z = F(x, y), typed as a formula, as a surface in an OpenGL view.
 // Takes no arguments, reads and writes no files; every run starts from the same defaults.
 #include "engine/eval.h"
+#include "platform/allocator.h"
 #include "platform/window_manager.h"
 #include "ui/main_form.h"
 #include "ui/state_report.h"
@@ -8,8 +9,13 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 
 int main(int argc, char **argv) {
+    // Before anything allocates or a thread starts; the reason is in platform/allocator.h.
+    morlaine::platform::KeepFreedMemory();
+
     // Before any window; first of all it sets the run's floating-point mode.
     morlaine::StartEngine();
 
@@ -44,12 +50,25 @@ int main(int argc, char **argv) {
 
     QApplication app(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QStringLiteral("Morlaine"));
-    // Ties the window to the installed desktop entry (its name and icon in the shell).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.morlaine.morlaine"));
+    // Ties the window to the installed desktop entry (its name and icon in the shell); the
+    // id is the build's (MORLAINE_APP_ID), which names the installed files too.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MORLAINE_APP_ID));
 
     // The first window made is the main one: closing it ("Quit" or the close box) ends the
     // program.
-    morlaine::TMainForm mainForm;
+    // Its constructor samples the first surface: without the memory for it the program
+    // cannot start, and says so.
+    std::unique_ptr<morlaine::TMainForm> made;
+    try {
+        made = std::make_unique<morlaine::TMainForm>();
+    } catch (const std::bad_alloc &) {
+        made.reset();
+    }
+    if (made == nullptr || made->LacksMemory()) {
+        std::fputs("Morlaine cannot start: Memoire insuffisante.\n", stderr);
+        return 1;
+    }
+    morlaine::TMainForm &mainForm = *made;
     mainForm.CreateAboutDialog();             // hidden until asked for
     morlaine::ReportStateOnRequest(mainForm); // only for a test that asks (state_report.h)
     mainForm.ShowMaximizedAtStart();

@@ -4,6 +4,8 @@
 // other, never at once.
 #pragma once
 
+#include "cpu/memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,12 +30,15 @@ inline int ThreadsFor(int64_t points, int64_t oneThreadBelow) {
     return points < oneThreadBelow ? 1 : WorkerLimit();
 }
 
-// A thread's own scratch of type T: one T for every thread a run may use (WorkerCount()),
-// made on first use and kept for the life of the program.
-template <class T> T &PerThread(int thread) {
-    static const std::unique_ptr<T[]> all =
-        std::make_unique<T[]>(static_cast<size_t>(WorkerCount()));
-    return all[static_cast<size_t>(thread)];
+// The threads' own scratch of type T: one T for every thread a run may use (WorkerCount()),
+// thread k's at element k, made by the first call that can have its memory and kept for
+// the life of the program. Null while the memory cannot be had. Called before a run, by
+// the thread that starts it.
+template <class T> T *PerThread() {
+    static std::unique_ptr<T[]> all;
+    if (all == nullptr)
+        all = MakeArrayOrNull<T>(static_cast<size_t>(WorkerCount()), MemoryUse::ThreadScratch);
+    return all.get();
 }
 
 // A chunk cannot throw: the other threads are still using the run's context while an

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace morlaine {
 namespace {
@@ -27,11 +28,8 @@ MORLAINE_INLINE void Note(Status *status, int i, int32_t s) {
     status[i] = s != 0 ? static_cast<Status>(s) : status[i];
 }
 
-using UnaryMath = double (*)(double, int32_t &);
-using BinaryMath = double (*)(double, double, int32_t &);
-
-// The fallback of every routine without a loop of its own: the scalar routine on each
-// point, which the compiler vectorises where the maths allows.
+// The per-point block form: the scalar routine on each point, which the compiler
+// vectorises where the maths allows.
 template <UnaryMath F>
 MORLAINE_INLINE void EachPoint(const double *x, double *out, Status *status, int n) {
     for (int i = 0; i < n; ++i) {
@@ -69,10 +67,7 @@ MORLAINE_INLINE void EachPair(Operand a, Operand b, double *out, Status *status,
 // Routines whose maths needs a kernel value: the kernel runs on the whole block (on x, or
 // on an argument made from x), then the routine's "From" part finishes each point exactly
 // as the point-by-point routine does.
-using BlockKernel = void (*)(const double *, double *, std::size_t);
-using Finish = double (*)(double x, double kernelValue, int32_t &status);
-
-template <BlockKernel Kernel, Finish From>
+template <BlockKernel Kernel, KernelFinish From>
 MORLAINE_INLINE void KernelThenLoop(const double *x, double *out, Status *status, int n,
                                     BatchWorkspace &w) {
     double *k = w.Temp[0];
@@ -84,7 +79,7 @@ MORLAINE_INLINE void KernelThenLoop(const double *x, double *out, Status *status
     }
 }
 
-template <double (*Argument)(double), Finish From>
+template <double (*Argument)(double), KernelFinish From>
 MORLAINE_INLINE void AtanThenLoop(const double *x, double *out, Status *status, int n,
                                   BatchWorkspace &w) {
     double *t = w.Temp[0];
@@ -100,7 +95,7 @@ MORLAINE_INLINE void AtanThenLoop(const double *x, double *out, Status *status, 
 }
 
 // tg and cotg need both the sine and the cosine.
-template <double (*From)(double, double, double, int32_t &)>
+template <SinCosFinish From>
 MORLAINE_INLINE void SinCosThenLoop(const double *x, double *out, Status *status, int n,
                                     BatchWorkspace &w) {
     double *sv = w.Temp[0];
@@ -114,23 +109,6 @@ MORLAINE_INLINE void SinCosThenLoop(const double *x, double *out, Status *status
         out[i] = From(x[i], s, c, st);
         Note(status, i, st);
     }
-}
-
-// The "From" parts in the one shape KernelThenLoop calls.
-double TrigFinish(double x, double k, int32_t &) {
-    return math::TrigFrom(x, k);
-}
-double ShFinish(double, double e, int32_t &) {
-    return math::ShFrom(e);
-}
-double ChFinish(double, double e, int32_t &) {
-    return math::ChFrom(e);
-}
-double ThFinish(double, double e, int32_t &) {
-    return math::ThFrom(e);
-}
-double ArcotgFinish(double x, double t, int32_t &) {
-    return math::ArcotgFrom(x, t);
 }
 
 // rnd: point p's k-th step takes generator step p * RndPerPoint + k from the run's start.
@@ -153,98 +131,47 @@ MORLAINE_INLINE void RndLoop(Operand x, const RandomPlace &place, double *out, i
     }
 }
 
+// Routine K over a block, in the block form its row names: a (and b for an operator) holds
+// at least one array.
+template <int K>
+MORLAINE_INLINE void RunRow(Operand a, Operand b, const RandomPlace &place, double *out,
+                            Status *status, int n, BatchWorkspace &w) {
+    constexpr RoutineEntry row = RoutineTable[K];
+    constexpr BlockForm form = row.Block;
+    const double *x = a.P;
+    if constexpr (form.Kind == BlockKind::Kernel) {
+        form.Kernel(x, out, static_cast<std::size_t>(n));
+    } else if constexpr (form.Kind == BlockKind::KernelThen) {
+        KernelThenLoop<form.Kernel, form.Finish>(x, out, status, n, w);
+    } else if constexpr (form.Kind == BlockKind::AtanOf) {
+        AtanThenLoop<form.Argument, form.Finish>(x, out, status, n, w);
+    } else if constexpr (form.Kind == BlockKind::SinCos) {
+        SinCosThenLoop<form.Pair>(x, out, status, n, w);
+    } else if constexpr (form.Kind == BlockKind::Random) {
+        RndLoop(a, place, out, n);
+    } else if constexpr (row.Arity == 2) {
+        EachPair<row.Binary>(a, b, out, status, n);
+    } else {
+        // Per point; an unchanged operand too (RunBatch keeps it without a copy).
+        EachPoint<row.Unary>(x, out, status, n);
+    }
+}
+
+// The dispatch over every row of the routine table, made at compile time: routine r runs
+// RunRow<r>, and every row's form is inlined here.
+template <int... K>
+MORLAINE_INLINE void RunAnyRow(std::integer_sequence<int, K...>, Routine routine, Operand a,
+                               Operand b, const RandomPlace &place, double *out, Status *status,
+                               int n, BatchWorkspace &w) {
+    (void)((routine == K && (RunRow<K>(a, b, place, out, status, n, w), true)) || ...);
+}
+
 // The routines' loops are exact IEEE arithmetic, never contracted into fused multiply-adds,
 // so every vector width (MORLAINE_VECTOR_VERSIONS) gives the same bits.
-// One routine over a block: a (and b for an operator) holds at least one array.
 MORLAINE_INLINE void RunRoutineBody(Routine routine, Operand a, Operand b, const RandomPlace &place,
                                     double *out, Status *status, int n, BatchWorkspace &w) {
-    const double *x = a.P;
-    switch (routine) {
-    case RoutineAbs:
-        return EachPoint<math::Abs>(x, out, status, n);
-    case RoutineSqr:
-        return EachPoint<math::Sqr>(x, out, status, n);
-    case RoutineSqrt:
-        return EachPoint<math::Sqrt>(x, out, status, n);
-    case RoutineInt:
-        return EachPoint<math::Int>(x, out, status, n);
-    case RoutineFrac:
-        return EachPoint<math::Frac>(x, out, status, n);
-    case RoutineRnd:
-        return RndLoop(a, place, out, n);
-    case RoutineLn:
-        return KernelThenLoop<mathk::LogBlock, math::LogFrom>(x, out, status, n, w);
-    case RoutineLog:
-        return KernelThenLoop<mathk::Log10Block, math::LogFrom>(x, out, status, n, w);
-    case RoutineExp:
-        return mathk::ExpBlock(x, out, static_cast<std::size_t>(n));
-    case RoutineSh:
-        return KernelThenLoop<mathk::ExpBlock, ShFinish>(x, out, status, n, w);
-    case RoutineCh:
-        return KernelThenLoop<mathk::ExpBlock, ChFinish>(x, out, status, n, w);
-    case RoutineTh:
-        return KernelThenLoop<mathk::ExpBlock, ThFinish>(x, out, status, n, w);
-    case RoutineCoth:
-        return KernelThenLoop<mathk::ExpBlock, math::CothFrom>(x, out, status, n, w);
-    case RoutineArsh:
-        return EachPoint<math::Arsh>(x, out, status, n);
-    case RoutineArch:
-        return EachPoint<math::Arch>(x, out, status, n);
-    case RoutineArth:
-        return EachPoint<math::Arth>(x, out, status, n);
-    case RoutineArcoth:
-        return EachPoint<math::Arcoth>(x, out, status, n);
-    case RoutineSin:
-        return KernelThenLoop<mathk::SinBlock, TrigFinish>(x, out, status, n, w);
-    case RoutineCos:
-        return KernelThenLoop<mathk::CosBlock, TrigFinish>(x, out, status, n, w);
-    case RoutineTg:
-        return SinCosThenLoop<math::TgFrom>(x, out, status, n, w);
-    case RoutineCotg:
-        return SinCosThenLoop<math::CotgFrom>(x, out, status, n, w);
-    case RoutineArsin:
-        return AtanThenLoop<math::ArsinAtanArgument, math::ArsinFrom>(x, out, status, n, w);
-    case RoutineArcos:
-        return AtanThenLoop<math::ArcosAtanArgument, math::ArcosFrom>(x, out, status, n, w);
-    case RoutineArtg:
-        return mathk::AtanBlock(x, out, static_cast<std::size_t>(n));
-    case RoutineArcotg:
-        return AtanThenLoop<math::ArcotgAtanArgument, ArcotgFinish>(x, out, status, n, w);
-    case RoutineSgn:
-        return EachPoint<math::Sgn>(x, out, status, n);
-    case RoutinePower:
-        return EachPair<math::Power>(a, b, out, status, n);
-    case RoutineMultiply:
-        return EachPair<math::Multiply>(a, b, out, status, n);
-    case RoutineDivide:
-        return EachPair<math::Divide>(a, b, out, status, n);
-    case RoutineAdd:
-        return EachPair<math::Add>(a, b, out, status, n);
-    case RoutineSubtract:
-        return EachPair<math::Subtract>(a, b, out, status, n);
-    case RoutineMaximum:
-        return EachPair<math::Maximum>(a, b, out, status, n);
-    case RoutineMinimum:
-        return EachPair<math::Minimum>(a, b, out, status, n);
-    case RoutineFuzzyXor:
-        return EachPair<math::FuzzyXor>(a, b, out, status, n);
-    case RoutineEqual:
-        return EachPair<math::Equal>(a, b, out, status, n);
-    case RoutineGreater:
-        return EachPair<math::Greater>(a, b, out, status, n);
-    case RoutineLess:
-        return EachPair<math::Less>(a, b, out, status, n);
-    case RoutineNotEqual:
-        return EachPair<math::NotEqual>(a, b, out, status, n);
-    case RoutineGreaterEqual:
-        return EachPair<math::GreaterEqual>(a, b, out, status, n);
-    case RoutineLessEqual:
-        return EachPair<math::LessEqual>(a, b, out, status, n);
-    case RoutinePlusSign:
-        return EachPoint<math::Plus>(x, out, status, n);
-    case RoutineMinusSign:
-        return EachPoint<math::Minus>(x, out, status, n);
-    }
+    RunAnyRow(std::make_integer_sequence<int, RoutineCount>{}, routine, a, b, place, out, status, n,
+              w);
 }
 MORLAINE_VECTOR_VERSIONS(RunRoutine, RunRoutineBody)
 
@@ -295,7 +222,7 @@ void PlanBatch(const Code &code, BatchPlan &plan) {
             }
             depth -= arity - 1;
             step.Depth = static_cast<uint16_t>(depth - 1);
-            if (item.Index == RoutineRnd) {
+            if (RoutineTable[item.Index].Block.Kind == BlockKind::Random) {
                 step.RndNth = static_cast<uint16_t>(plan.RndPerPoint++);
             }
         } else {
@@ -339,19 +266,21 @@ void RunBatch(const BatchPlan &plan, const BatchVariables &variables, int n, uin
             continue;
         }
         const auto routine = static_cast<Routine>(step.Index);
-        const int arity = RoutineTable[routine].Arity;
+        const RoutineEntry &row = RoutineTable[routine];
+        const int arity = row.Arity;
         const Operand a = stack[d];
         const Operand b = arity == 2 ? stack[d + 1] : Operand{nullptr, 0.0};
         top = d + 1;
-        if (routine == RoutinePlusSign) {
+        if (row.Block.Kind == BlockKind::Unchanged) {
             continue; // the value stays as it is, array or not
         }
-        if (routine != RoutineRnd && a.P == nullptr && (arity == 1 || b.P == nullptr)) {
+        if (row.Block.Kind != BlockKind::Random && a.P == nullptr &&
+            (arity == 1 || b.P == nullptr)) {
             // One value for the whole block: the routine itself computes it once. (rnd
             // takes a generator step per point even then.)
             double v[2] = {a.C, b.C};
             int32_t s = 0;
-            RoutineTable[routine].Run(v, s);
+            row.Run(v, s);
             if (s != 0) {
                 Fill(status, n, s);
             }

@@ -84,10 +84,9 @@ struct Code {
 // Routines
 
 // The engine's routines, one row each, numbered in the order of the routine table
-// (engine/routines.h) and of RoutineName. The rows before RoutinePower are the functions
-// a formula calls by name; then the binary operators (a op b); then the two signs. A switch
-// over routines names every row and has no default, so that the compiler reports one left
-// out.
+// (engine/routines.h), whose row of each holds all else that is known of it. The rows
+// before RoutinePower are the functions a formula calls by name; then the binary operators
+// (a op b); then the two signs.
 enum Routine : uint8_t {
     RoutineAbs,          // abs(x): |x|
     RoutineSqr,          // sqr(x): x * x

@@ -1,5 +1,7 @@
-// The engine's 42 routines: the scalar maths of each one, and the routine table that gives
-// every routine its name, its operand count and the stack step that applies it.
+// The engine's 42 routines: the scalar maths of each one, and the routine table, whose row
+// holds all that is known of a routine: its name, its operand count, its point form (the
+// stack step EvaluateFormula applies) and its block form (how engine/batch_eval.cpp runs it
+// over a block, from which that file's dispatch is generated).
 //
 // Each math function is pure: operands in, result out, and a domain error reported by
 // setting status to StatusUndefined (the function then returns the value the routine
@@ -20,6 +22,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -445,15 +448,172 @@ inline double Minus(double x, int32_t &) {
 // removes the consumed ones itself.
 using RoutineStep = void (*)(double *operands, int32_t &status);
 
+// A routine's maths in the shapes the rows name: one argument, or the operands a and b.
+using UnaryMath = double (*)(double x, int32_t &status);
+using BinaryMath = double (*)(double a, double b, int32_t &status);
+// A kernel's block form (engine/math_kernel.h): out[i] = f(x[i]) for i < n.
+using BlockKernel = void (*)(const double *x, double *out, std::size_t n);
+// A routine's result at x given a kernel's value there.
+using KernelFinish = double (*)(double x, double kernelValue, int32_t &status);
+// tg and cotg: the result at x given its sine and cosine.
+using SinCosFinish = double (*)(double x, double s, double c, int32_t &status);
+
+// How a routine runs over a block of points (engine/batch_eval.cpp). Each form gives every
+// point the very bits of the routine's point form.
+enum class BlockKind : uint8_t {
+    PerPoint,   // the point form on each point (on each pair for an operator)
+    Kernel,     // Kernel over the block: its values are the results
+    KernelThen, // Kernel over the block, then Finish on each point
+    AtanOf,     // the kernel's arctangent of Argument(x) over the block, then Finish
+    SinCos,     // the kernel's sine and cosine over the block, then Pair on each point
+    Random,     // rnd: each point takes its own generator steps, in sampling order
+    Unchanged,  // (+): the operand stays as it is, array or single value
+};
+
+struct BlockForm {
+    BlockKind Kind = BlockKind::PerPoint;
+    BlockKernel Kernel = nullptr;
+    double (*Argument)(double) = nullptr;
+    KernelFinish Finish = nullptr;
+    SinCosFinish Pair = nullptr;
+};
+
+// A routine's row: its number, its name, how many operands it takes, its point form and
+// its block form.
 struct RoutineEntry {
     Routine Id; // the row's own number, checked when the table is compiled
     std::string_view Name;
     uint8_t Arity;
-    RoutineStep Run;
+    RoutineStep Run;   // the point form, on the value stack
+    UnaryMath Unary;   // the maths of a per-point block form, one operand
+    BinaryMath Binary; // the maths of a per-pair block form, two operands
+    BlockForm Block;
 };
+
+namespace rows {
+
+template <UnaryMath F> void UnaryStep(double *operands, int32_t &status) {
+    operands[0] = F(operands[0], status);
+}
+
+template <BinaryMath F> void BinaryStep(double *operands, int32_t &status) {
+    operands[0] = F(operands[0], operands[1], status);
+}
+
+inline void RndStep(double *operands, int32_t &) {
+    operands[0] = math::Rnd(operands[0], Engine.RandomState);
+}
+
+// The finishing parts of the maths in the one shape a kernel form calls.
+template <double (*F)(double)> double OfKernelValue(double, double kernelValue, int32_t &) {
+    return F(kernelValue);
+}
+template <double (*F)(double, double)>
+double OfPointAndKernel(double x, double kernelValue, int32_t &) {
+    return F(x, kernelValue);
+}
+
+// Block forms other than the per-point one.
+template <BlockKernel K> constexpr BlockForm KernelAlone() {
+    return {BlockKind::Kernel, K, nullptr, nullptr, nullptr};
+}
+template <BlockKernel K, KernelFinish F> constexpr BlockForm KernelThen() {
+    return {BlockKind::KernelThen, K, nullptr, F, nullptr};
+}
+template <double (*Argument)(double), KernelFinish F> constexpr BlockForm AtanThen() {
+    return {BlockKind::AtanOf, nullptr, Argument, F, nullptr};
+}
+template <SinCosFinish F> constexpr BlockForm SinCosThen() {
+    return {BlockKind::SinCos, nullptr, nullptr, nullptr, F};
+}
+
+// A function or sign of one operand; an operator, named by its OperatorTable text.
+template <UnaryMath F>
+constexpr RoutineEntry Function(Routine id, std::string_view name, BlockForm block = {}) {
+    return {id, name, 1, UnaryStep<F>, F, nullptr, block};
+}
+template <BinaryMath F> constexpr RoutineEntry Operator(Routine id) {
+    return {id, OperatorOf(id).Text, 2, BinaryStep<F>, nullptr, F, {}};
+}
+
+} // namespace rows
 
 // Routines 0..41 in order, row k describing routine k; names 0 .. FunctionCount - 1 are the
 // function names the compiler accepts, the operators' names are their OperatorTable text.
-extern const RoutineEntry RoutineTable[RoutineCount];
+// A row without a block form runs its maths on each point of a block.
+inline constexpr RoutineEntry RoutineTable[RoutineCount] = {
+    rows::Function<math::Abs>(RoutineAbs, "abs"),
+    rows::Function<math::Sqr>(RoutineSqr, "sqr"),
+    rows::Function<math::Sqrt>(RoutineSqrt, "sqrt"),
+    rows::Function<math::Int>(RoutineInt, "int"),
+    rows::Function<math::Frac>(RoutineFrac, "frac"),
+    {RoutineRnd, "rnd", 1, rows::RndStep, nullptr, nullptr, {BlockKind::Random}},
+    rows::Function<math::Ln>(RoutineLn, "ln", rows::KernelThen<mathk::LogBlock, math::LogFrom>()),
+    rows::Function<math::Log>(RoutineLog, "log",
+                              rows::KernelThen<mathk::Log10Block, math::LogFrom>()),
+    rows::Function<math::Exp>(RoutineExp, "exp", rows::KernelAlone<mathk::ExpBlock>()),
+    rows::Function<math::Sh>(
+        RoutineSh, "sh", rows::KernelThen<mathk::ExpBlock, rows::OfKernelValue<math::ShFrom>>()),
+    rows::Function<math::Ch>(
+        RoutineCh, "ch", rows::KernelThen<mathk::ExpBlock, rows::OfKernelValue<math::ChFrom>>()),
+    rows::Function<math::Th>(
+        RoutineTh, "th", rows::KernelThen<mathk::ExpBlock, rows::OfKernelValue<math::ThFrom>>()),
+    rows::Function<math::Coth>(RoutineCoth, "coth",
+                               rows::KernelThen<mathk::ExpBlock, math::CothFrom>()),
+    rows::Function<math::Arsh>(RoutineArsh, "arsh"),
+    rows::Function<math::Arch>(RoutineArch, "arch"),
+    rows::Function<math::Arth>(RoutineArth, "arth"),
+    rows::Function<math::Arcoth>(RoutineArcoth, "arcoth"),
+    rows::Function<math::Sin>(
+        RoutineSin, "sin",
+        rows::KernelThen<mathk::SinBlock, rows::OfPointAndKernel<math::TrigFrom>>()),
+    rows::Function<math::Cos>(
+        RoutineCos, "cos",
+        rows::KernelThen<mathk::CosBlock, rows::OfPointAndKernel<math::TrigFrom>>()),
+    rows::Function<math::Tg>(RoutineTg, "tg", rows::SinCosThen<math::TgFrom>()),
+    rows::Function<math::Cotg>(RoutineCotg, "cotg", rows::SinCosThen<math::CotgFrom>()),
+    rows::Function<math::Arsin>(RoutineArsin, "arsin",
+                                rows::AtanThen<math::ArsinAtanArgument, math::ArsinFrom>()),
+    rows::Function<math::Arcos>(RoutineArcos, "arcos",
+                                rows::AtanThen<math::ArcosAtanArgument, math::ArcosFrom>()),
+    rows::Function<math::Artg>(RoutineArtg, "artg", rows::KernelAlone<mathk::AtanBlock>()),
+    rows::Function<math::Arcotg>(
+        RoutineArcotg, "arcotg",
+        rows::AtanThen<math::ArcotgAtanArgument, rows::OfPointAndKernel<math::ArcotgFrom>>()),
+    rows::Function<math::Sgn>(RoutineSgn, "sgn"),
+    rows::Operator<math::Power>(RoutinePower),
+    rows::Operator<math::Multiply>(RoutineMultiply),
+    rows::Operator<math::Divide>(RoutineDivide),
+    rows::Operator<math::Add>(RoutineAdd),
+    rows::Operator<math::Subtract>(RoutineSubtract),
+    rows::Operator<math::Maximum>(RoutineMaximum),
+    rows::Operator<math::Minimum>(RoutineMinimum),
+    rows::Operator<math::FuzzyXor>(RoutineFuzzyXor),
+    rows::Operator<math::Equal>(RoutineEqual),
+    rows::Operator<math::Greater>(RoutineGreater),
+    rows::Operator<math::Less>(RoutineLess),
+    rows::Operator<math::NotEqual>(RoutineNotEqual),
+    rows::Operator<math::GreaterEqual>(RoutineGreaterEqual),
+    rows::Operator<math::LessEqual>(RoutineLessEqual),
+    rows::Function<math::Plus>(RoutinePlusSign, "(+)", {BlockKind::Unchanged}),
+    rows::Function<math::Minus>(RoutineMinusSign, "(-)"),
+};
+
+namespace rows {
+// True when every row stands at its own number and a form other than the per-point one
+// belongs to a routine of one operand. (The makers above give each form its maths.)
+constexpr bool EveryRowInPlace() {
+    for (int k = 0; k < RoutineCount; ++k) {
+        const RoutineEntry &row = RoutineTable[k];
+        if (row.Id != k || row.Arity < 1 || row.Arity > 2 ||
+            (row.Block.Kind != BlockKind::PerPoint && row.Arity != 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace rows
+static_assert(rows::EveryRowInPlace(),
+              "a row of RoutineTable stands at another routine's number or has another shape");
 
 } // namespace morlaine

@@ -3,8 +3,6 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 
-#include "platform/pointer.h"
-
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>

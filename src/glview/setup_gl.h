@@ -25,7 +25,7 @@
 // current, so handlers issue OpenGL calls directly.
 #pragma once
 
-#include "platform/mouse_events.h"
+#include "platform/mouse_reporting.h"
 
 #include <QImage>
 #include <QSurfaceFormat>

@@ -1,7 +1,7 @@
 #include "input/drag_handlers.h"
 
 #include "fields/number_text.h"
-#include "platform/pointer.h"
+#include "platform/capture.h"
 #include "plot/drag_travel.h"
 
 namespace morlaine {

@@ -10,7 +10,7 @@
 
 #include "fields/field_table.h"
 #include "input/mouse_warp.h"
-#include "platform/mouse_events.h"
+#include "platform/mouse_reporting.h"
 #include "plot/plot_state.h"
 
 #include <Qt>

@@ -1,6 +1,8 @@
 #include "input/mouse_warp.h"
 
+#include "platform/capture.h"
 #include "platform/pointer.h"
+#include "platform/screens.h"
 
 namespace morlaine {
 
@@ -50,6 +52,7 @@ void TMouseWarp::Start(QWidget *window, Point from) {
     }
     CaptureWnd = window;
     StartPos = from;
+    LastSeen = from;
     TakeScreen(from);
     LastWarp = {};
     Active = true;
@@ -134,17 +137,37 @@ bool TMouseWarp::GetDelta(int32_t &dx, int32_t &dy) {
     if (!platform::PointerPosition(p.X, p.Y)) {
         return false;
     }
-    TravelAt(p, dx, dy);
+    TravelAt(p, nullptr, dx, dy);
     return true;
 }
 
-void TMouseWarp::TravelAt(Point p, int32_t &dx, int32_t &dy) {
+bool TMouseWarp::MovedByScreens(Point p, const Point *event, Point &kept) {
     // A monitor plugged in or out, or a resolution changed during the drag: the drag runs
-    // on the screen the pointer is on now.
-    if (platform::ScreensGeneration() != ScreensSeen) {
-        TakeScreen(p);
+    // on the screen the pointer is on now. When no screen holds the last place any more,
+    // the window system has moved the pointer into the screens as they are now and the
+    // hand has travelled nothing: the drag keeps the travel of the hand's last place. That
+    // place is the event's, when the event was sent before the change (no screen holds it
+    // either), and otherwise the last place counted.
+    if (platform::ScreensGeneration() == ScreensSeen) {
+        return false;
     }
+    const bool moved = !platform::IsOnAScreen(LastSeen.X, LastSeen.Y);
+    const Point last =
+        event != nullptr && !platform::IsOnAScreen(event->X, event->Y) ? *event : LastSeen;
+    kept = {OffsetX + last.X - StartPos.X, OffsetY + last.Y - StartPos.Y};
+    TakeScreen(p);
+    return moved;
+}
+
+void TMouseWarp::TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy) {
+    Point kept;
+    const bool moved = MovedByScreens(p, event, kept);
     WrapAtEdges(p);
+    if (moved) {
+        // Counted on from the new place, wrapped if the move left it on an edge.
+        StartPos = {OffsetX + p.X - kept.X, OffsetY + p.Y - kept.Y};
+    }
+    LastSeen = p;
     dx = OffsetX + p.X - StartPos.X;
     dy = OffsetY + p.Y - StartPos.Y;
 }
@@ -171,8 +194,17 @@ bool TMouseWarp::GetDelta(Point at, int32_t &dx, int32_t &dy) {
         LastWarp.Valid = beforeWarp;
     }
     if (held) {
-        TravelAt(now, dx, dy);
+        TravelAt(now, &at, dx, dy);
         return true;
+    }
+    // A release where the window system put the pointer as the screens changed, before any
+    // move was counted there: the travel of the hand's last place. A release sent before the
+    // change (no screen holds it) counts from where it was sent.
+    Point kept;
+    if (MovedByScreens(at, nullptr, kept) && platform::IsOnAScreen(at.X, at.Y)) {
+        StartPos = {OffsetX + at.X - kept.X, OffsetY + at.Y - kept.Y};
+        LastWarp = {};
+        beforeWarp = false;
     }
     const int32_t offsetX = beforeWarp ? OffsetX - LastWarp.JumpX : OffsetX;
     const int32_t offsetY = beforeWarp ? OffsetY - LastWarp.JumpY : OffsetY;

@@ -5,7 +5,10 @@
 // scale the toolkit draws at: the hand moves as far for the same travel on every screen. A
 // pointer found on an edge of the screen the drag runs on (or beyond it, on another
 // monitor) is moved one pixel inside the opposite edge and the jump is added to a running
-// offset, so the reported travel keeps growing past the screen's border.
+// offset, so the reported travel keeps growing past the screen's border. When the screens
+// change during a drag and none holds the pointer's last place any more, the window system
+// has moved the pointer onto them: that move is no travel of the hand, and the drag keeps
+// the travel it had and goes on from the pointer's new place.
 //
 // A plain value held by the main window: no virtual operations, no allocation. One drag is
 // tracked at a time; only the user-interface thread uses it.
@@ -33,6 +36,7 @@ struct TMouseWarp {
     int32_t ScreenLeft = 0;        // its top-left corner on the desktop
     int32_t ScreenTop = 0;
     uint64_t ScreensSeen = 0; // the screens' generation the size was taken at
+    Point LastSeen;           // the pointer's place at the last travel counted, wraps done
 
     // The last wrap: where the pointer was found and where it was moved, and the jumps
     // added. Events the window system sent before the warp still carry positions near From;
@@ -79,13 +83,20 @@ struct TMouseWarp {
     // counts, wraps included, as above. Once every button is up the pointer may have moved
     // on past the release: the event's own position counts, with the offsets the drag had
     // when the event was sent, and nothing is wrapped. A late or queued move never sees
-    // motion after the release.
+    // motion after the release. A release where the window system put the pointer as the
+    // screens changed counts the travel of the hand's last place.
     bool GetDelta(Point at, int32_t &dx, int32_t &dy);
 
 private:
     // The travel at the pointer's present position p, the screen taken again if the screens
-    // changed and the edges wrapped.
-    void TravelAt(Point p, int32_t &dx, int32_t &dy);
+    // changed and the edges wrapped. A pointer the window system moved because the screens
+    // changed keeps the travel of the hand's last place (MovedByScreens).
+    void TravelAt(Point p, const Point *event, int32_t &dx, int32_t &dy);
+    // Whether the screens changed since the last travel counted and the window system moved
+    // the pointer onto them (no screen holds the last place); kept is then the travel of the
+    // hand's last place, the event's when it was sent before the change. When the screens
+    // changed, the screen is taken again at p.
+    bool MovedByScreens(Point p, const Point *event, Point &kept);
     // Takes the size and place of the screen that holds p.
     void TakeScreen(Point p);
     // Wraps the present position p at the edges, as many as it lies on.

@@ -1,87 +1,41 @@
-// A control's mouse events as its owner receives them: three plain callbacks, each with the
-// control as sender, the button, the modifiers and the position in the control's units.
-// For OnMouseMove the button is the set of buttons held (Qt::NoButton for none).
-//
-// A control that reports its mouse is a TMouseReporting of its widget class: its press,
-// move and release handlers run the control's own handling of the event (OwnMouse), then
-// the callback. While both run, the event is the one platform::EventPosition reports.
+// The exact positions of mouse events, in the screens' pixels (see screens.h), and the
+// buttons an event carries.
 #pragma once
 
-#include "platform/pointer.h"
-
-#include <QMouseEvent>
 #include <Qt>
 
 #include <cstdint>
-#include <functional>
 
-namespace morlaine {
+class QMouseEvent;
 
-// Which of a control's mouse events.
-enum class MouseAction : uint8_t { Down, Move, Up };
+namespace morlaine::platform {
 
-template <class Sender> class TMouseEvents {
+// The position, in pixels, of the mouse event whose handler is running (the innermost
+// HandlingMouseEvent), as the window system reported it: the press, move or release a
+// handler runs for, not where the pointer has gone since. False outside such a handler.
+bool EventPosition(int32_t &x, int32_t &y);
+
+// Marks, for its lifetime, the mouse event a widget's handler is running for; whatever
+// other events a nested event loop handles meanwhile, EventPosition gives this one's.
+class HandlingMouseEvent {
 public:
-    using TMouseEvent = std::function<void(Sender *sender, Qt::MouseButton button,
-                                           Qt::KeyboardModifiers shift, int x, int y)>;
-
-    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
-
-    TMouseEvent &On(MouseAction action) {
-        switch (action) {
-        case MouseAction::Down:
-            break;
-        case MouseAction::Move:
-            return OnMouseMove;
-        case MouseAction::Up:
-            return OnMouseUp;
-        }
-        return OnMouseDown;
-    }
-
-protected:
-    ~TMouseEvents() = default;
-};
-
-// A widget of class Base whose mouse events are reported to its owner as Sender.
-template <class Base, class Sender>
-class TMouseReporting : public Base, public TMouseEvents<Sender> {
-public:
-    using Base::Base;
-
-protected:
-    // The control's own handling of a mouse event, before its callback; none here.
-    virtual void OwnMouse(MouseAction /*action*/, QMouseEvent * /*event*/) {}
-    // Base's handling of the event, for an OwnMouse that keeps it.
-    void BaseMouse(MouseAction action, QMouseEvent *event) {
-        switch (action) {
-        case MouseAction::Down:
-            Base::mousePressEvent(event);
-            break;
-        case MouseAction::Move:
-            Base::mouseMoveEvent(event);
-            break;
-        case MouseAction::Up:
-            Base::mouseReleaseEvent(event);
-            break;
-        }
-    }
-
-    void mousePressEvent(QMouseEvent *event) override { Report(MouseAction::Down, event); }
-    void mouseMoveEvent(QMouseEvent *event) override { Report(MouseAction::Move, event); }
-    void mouseReleaseEvent(QMouseEvent *event) override { Report(MouseAction::Up, event); }
+    explicit HandlingMouseEvent(const QMouseEvent *event);
+    ~HandlingMouseEvent();
+    HandlingMouseEvent(const HandlingMouseEvent &) = delete;
+    HandlingMouseEvent &operator=(const HandlingMouseEvent &) = delete;
 
 private:
-    void Report(MouseAction action, QMouseEvent *event) {
-        const platform::HandlingMouseEvent handling(event);
-        OwnMouse(action, event);
-        if (const auto &callback = this->On(action)) {
-            const QPoint p = event->position().toPoint();
-            callback(static_cast<Sender *>(this),
-                     action == MouseAction::Move ? platform::HeldButtons(event) : event->button(),
-                     event->modifiers(), p.x(), p.y());
-        }
-    }
+    struct Position {
+        bool Known = false;
+        int32_t X = 0;
+        int32_t Y = 0;
+    };
+    Position outer_;
+    bool active_ = false;
 };
 
-} // namespace morlaine
+// The buttons held as a mouse event arrives, as one value of the button type (a set of its
+// bits; Qt::NoButton when none).
+Qt::MouseButton HeldButtons(const QMouseEvent *event);
+
+} // namespace morlaine::platform

@@ -51,14 +51,13 @@ struct PolarKey {
 };
 
 // r and theta of the grid's points as the samplings since the key last changed computed
-// them: point j of column i at i * Rows + j. Reserved whole once; only the pages a grid
-// reaches are ever touched.
+// them: point j of column i at i * Rows + j. Reserved whole with the job; only the pages a
+// grid reaches are ever touched.
 struct PolarGrid {
     static constexpr std::size_t Points = std::size_t{GridSize} * GridSize;
     PolarKey Key;
     bool HaveR = false, HaveTheta = false;
-    std::unique_ptr<double[]> R = std::make_unique_for_overwrite<double[]>(Points);
-    std::unique_ptr<double[]> Theta = std::make_unique_for_overwrite<double[]>(Points);
+    cpu::AlignedArray<double> R, Theta;
 };
 
 struct Job {
@@ -85,8 +84,10 @@ constexpr int ExtremeLanes = 4;
 // The lanes as one vector, whose comparisons and selections the compiler keeps whole.
 typedef double Lanes __attribute__((vector_size(ExtremeLanes * sizeof(double))));
 struct Extremes {
-    double MaxLanes[ExtremeLanes] = {-1e30, -1e30, -1e30, -1e30};
-    double MinLanes[ExtremeLanes] = {1e30, 1e30, 1e30, 1e30};
+    double MaxLanes[ExtremeLanes] = {-HeightExtremeSeed, -HeightExtremeSeed, -HeightExtremeSeed,
+                                     -HeightExtremeSeed};
+    double MinLanes[ExtremeLanes] = {HeightExtremeSeed, HeightExtremeSeed, HeightExtremeSeed,
+                                     HeightExtremeSeed};
     int32_t Count = 0;
 
     // Folds the lanes into max and min with the sampler's tests.
@@ -214,9 +215,24 @@ double SumChunk(const Job &job, int32_t c, double sum) {
     return sum;
 }
 
-Job &TheJob() {
-    static const std::unique_ptr<Job> job = std::make_unique<Job>();
-    return *job;
+// The job and its polar grid, made by the first sampling that can have their memory; null
+// while it cannot be had.
+Job *TheJob() {
+    static std::unique_ptr<Job> job;
+    if (job != nullptr)
+        return job.get();
+    std::unique_ptr<Job> made = cpu::MakeOrNull<Job>(cpu::MemoryUse::SamplerJob);
+    if (made == nullptr)
+        return nullptr;
+    constexpr std::size_t align = 64;
+    made->Polar.R =
+        cpu::AlignedArrayOrNull<double>(PolarGrid::Points, align, cpu::MemoryUse::SamplerPolar);
+    made->Polar.Theta =
+        cpu::AlignedArrayOrNull<double>(PolarGrid::Points, align, cpu::MemoryUse::SamplerPolar);
+    if (made->Polar.R == nullptr || made->Polar.Theta == nullptr)
+        return nullptr;
+    job = std::move(made);
+    return job.get();
 }
 
 // The first stored zero in sampling order, with its sign (called only when there is one).
@@ -234,8 +250,15 @@ double FirstZero(const PlotState &plot, int32_t xsegs, int32_t ysegs) {
 } // namespace
 
 SampleResult SampleSurface(PlotState &plot) {
-    Job &job = TheJob();
     assert(GridInRange(plot));
+    Job *const madeJob = TheJob();
+    Scratch *const scratch = cpu::PerThread<Scratch>();
+    if (madeJob == nullptr || scratch == nullptr) {
+        SampleResult refused;
+        refused.OutOfMemory = true;
+        return refused;
+    }
+    Job &job = *madeJob;
     NewHeightsGeneration(plot);
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
@@ -302,8 +325,8 @@ SampleResult SampleSurface(PlotState &plot) {
     int32_t summed = 0;
     cpu::RunChunks(job.ChunkCount, threads, [&](int32_t c, int thread) {
         const int32_t first = c * job.ChunkColumns;
-        RunColumns(job, first, std::min(first + job.ChunkColumns, columns),
-                   cpu::PerThread<Scratch>(thread), extremes[thread]);
+        RunColumns(job, first, std::min(first + job.ChunkColumns, columns), scratch[thread],
+                   extremes[thread]);
         job.ChunkDone[c].store(1, std::memory_order_release);
         if (thread == 0) {
             while (summed < job.ChunkCount &&
@@ -320,7 +343,7 @@ SampleResult SampleSurface(PlotState &plot) {
     polar.HaveTheta = polar.HaveTheta || job.NeedTheta;
 
     // Every thread's extremes; ties between equal values are settled below.
-    double max = -1e30, min = 1e30;
+    double max = -HeightExtremeSeed, min = HeightExtremeSeed;
     int32_t count = 0;
     for (int k = 0; k < threads; ++k) {
         extremes[k].Fold(max, min);

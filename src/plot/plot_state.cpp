@@ -33,8 +33,8 @@ void SetupPlotDefaults(PlotState &plot) {
     plot.Zscale = 1;
 
     // The same seeds that every sampling starts from.
-    plot.HeightMax = -1e30;
-    plot.HeightMin = 1e30;
+    plot.HeightMax = -HeightExtremeSeed;
+    plot.HeightMin = HeightExtremeSeed;
 
     plot.ViewDist = 30;
     plot.ViewRotX = 60;

@@ -22,6 +22,10 @@ inline constexpr int GridSize = 1024; // Heights is GridSize x GridSize, x index
 inline constexpr int MinSegs = 10;
 inline constexpr int MaxSegs = GridSize - 1;
 
+// The height extremes every sampling starts from: HeightMin at HeightExtremeSeed, HeightMax
+// at -HeightExtremeSeed (and so the defaults', before the first sampling).
+inline constexpr double HeightExtremeSeed = 1e30;
+
 // A text of at most 255 characters held in place.
 struct FormulaString {
     uint8_t Length = 0;

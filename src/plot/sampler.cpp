@@ -20,8 +20,8 @@ SampleResult SampleSurfaceSequential(PlotState &plot) {
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     const int32_t varR = plot.VarR, varTheta = plot.VarTheta;
 
-    double heightMin = 1e30;
-    double heightMax = -1e30;
+    double heightMin = HeightExtremeSeed;
+    double heightMax = -HeightExtremeSeed;
     double sum = 0;
     int32_t count = 0;
 

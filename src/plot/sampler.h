@@ -16,6 +16,9 @@ struct PlotState;
 struct SampleResult {
     int32_t Status = 0;      // EvalStatus of the last grid point evaluated
     int32_t SampleCount = 0; // samples that evaluated with status 0 and a number
+    // SampleSurface's memory could not be had: nothing was sampled, and the plot state and
+    // the engine are as they were.
+    bool OutOfMemory = false;
 };
 
 // Evaluates plot.Code (compiled without error) over the grid into Heights and the
@@ -25,7 +28,9 @@ struct SampleResult {
 // extremes but not the average; a not-a-number sample is stored and enters neither.
 // With no counted sample HeightAvg is not a number. Requires GridInRange(plot).
 // Like the engine it drives, it serves one caller at a time (the user-interface thread);
-// it allocates nothing after its first call, which makes the threads' scratch once, and
+// it allocates nothing after its first call that can have its memory (the job, its polar
+// grid and the threads' scratch, made once and kept: only calls before that one can be
+// OutOfMemory), and
 // keeps the grid points' r and theta for the next call while the grid's coordinates stay
 // the same (16 MiB at the largest grid). Its threads are the shared workers
 // (cpu/workers.h; LimitWorkers caps them).

@@ -6,7 +6,7 @@
 
 namespace morlaine {
 
-// The path ChooseArrayPath (render/array_path.h) took for the current context.
+// The path ChooseArrayPath (render/frame_submission.h) took for the current context.
 enum class ArrayPath { ClientArrays, BufferObjects };
 ArrayPath CurrentArrayPath();
 // True when several primitives go in one call.

@@ -1,5 +1,6 @@
 #include "render/scene.h"
-#include "render/array_path.h"
+#include "render/frame_submission.h"
+#include "render/kept_frame.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -68,11 +69,24 @@ void SetupCamera(const PlotState &plot, int width, int height) {
     glLoadIdentity();
 }
 
+namespace {
+
+bool LackedMemory = false;
+
+} // namespace
+
 void SetupGLDraw(const PlotState &plot) {
-    if (plot.DrawMethod == StripsMethod)
-        DrawStrips(plot);
-    else if (plot.DrawMethod == CellsMethod)
-        DrawCells(plot);
+    LackedMemory = false;
+    const FrameMethod method = FrameMethodOf(plot);
+    if (method == FrameMethod::None)
+        return;
+    const FrameToSubmit frame = TakeFrame(plot, method, KeptBuffers());
+    LackedMemory = frame.OutOfMemory;
+    SubmitFrame(frame);
+}
+
+bool FrameLackedMemory() {
+    return LackedMemory;
 }
 
 } // namespace morlaine

@@ -11,7 +11,7 @@ namespace morlaine {
 // colour, depth test, filled polygons both sides, two-sided lighting with lights 0
 // (1, 1, 1, 0) and 1 (-1, -1, -1, 0), shininess 40, white front specular, colour material
 // on ambient and diffuse. Lighting itself stays off (the display switch turns it on).
-// Then the way frames are handed to this context (render/array_path.h).
+// Then the way frames are handed to this context (render/frame_submission.h).
 void ApplyFixedGLState();
 
 // The display switches of the plot state as OpenGL state: GL_TEXTURE_1D follows
@@ -30,8 +30,13 @@ void SetupViewport(int width, int height);
 // identity, current matrix model-view. A height of 0 is taken as 1.
 void SetupCamera(const PlotState &plot, int width, int height);
 
-// The view's draw handler: the frame by DrawMethod (render/surface_renderer.h:
-// StripsMethod, CellsMethod), on the current context.
+// The view's draw handler on the current context: the frame DrawMethod asks for
+// (render/frame_arrays.h: FrameMethodOf), kept (render/kept_frame.h), then submitted
+// (render/frame_submission.h).
 void SetupGLDraw(const PlotState &plot);
+
+// Whether the memory of the last SetupGLDraw's arrays could not be had: that frame was the
+// clear alone, the plot state is as it was, and the next frame asks again.
+bool FrameLackedMemory();
 
 } // namespace morlaine

@@ -6,10 +6,10 @@
 // The field reports to its owner as every text control of the window does (OnExit and
 // OnKeyPress, ui/entry_events.h: Enter left at 13 by the handler goes on to the field), and
 // its mouse as a control does (OnMouseDown, OnMouseMove and OnMouseUp,
-// platform/mouse_events.h).
+// platform/mouse_reporting.h).
 #pragma once
 
-#include "platform/mouse_events.h"
+#include "platform/mouse_reporting.h"
 #include "ui/entry_events.h"
 
 #include <QLineEdit>

@@ -5,6 +5,7 @@
 #include "fields/number_text.h"
 #include "glview/setup_gl.h"
 #include "input/drag_handlers.h"
+#include "platform/mouse_events.h"
 #include "platform/pointer.h"
 #include "platform/window_manager.h"
 #include "render/scene.h"
@@ -40,6 +41,11 @@ namespace {
 // a client area of 799 x 561 below the menu bar.
 constexpr QPoint StoredPosition(143, 124);
 constexpr QSize StoredClientArea(799, 561);
+
+// The status line's words when the memory of the sampling or of a frame cannot be had.
+QString OutOfMemoryText() {
+    return QStringLiteral("Memoire insuffisante.");
+}
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -240,6 +246,7 @@ const FieldRow *TMainForm::FieldOf(const QWidget *field) const {
 
 void TMainForm::SetStatus(const QString &text) {
     ui_->StatusLine->SetPanelText(0, text);
+    frameHidesStatus_ = false;
 }
 
 QString TMainForm::Status() const {
@@ -251,6 +258,12 @@ QString TMainForm::Status() const {
 void TMainForm::ComputeSurface() {
     SetStatus(QStringLiteral("Computing..."));
     const SampleResult result = SampleSurface(*plot_);
+    lacksMemory_ = result.OutOfMemory;
+    if (result.OutOfMemory) {
+        SetStatus(OutOfMemoryText());
+        setupGL_->Redraw();
+        return;
+    }
     SetStatus(FromStd(StatusMessage(result.Status)));
     SetupCamera();
     setupGL_->Redraw();
@@ -389,6 +402,15 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
 
 void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     morlaine::SetupGLDraw(*plot_);
+    // A frame without memory covers the status with its message until a frame draws again.
+    if (FrameLackedMemory() && !frameHidesStatus_) {
+        const QString hidden = Status();
+        SetStatus(OutOfMemoryText());
+        hiddenStatus_ = hidden;
+        frameHidesStatus_ = true;
+    } else if (!FrameLackedMemory() && frameHidesStatus_) {
+        SetStatus(hiddenStatus_);
+    }
 }
 
 template <DragKind Kind, MouseAction Action>

@@ -64,15 +64,20 @@ public:
     TaboutDlg *AboutDialog() const { return aboutDlg_; }
     const TMouseWarp &Tracker() const { return PointerWarp; }
 
-    // Status panel 0; each write replaces the whole text.
+    // Status panel 0; each write replaces the whole text. A frame without memory shows
+    // "Memoire insuffisante." there until a frame draws again, which shows the text back.
     void SetStatus(const QString &text);
     QString Status() const;
 
     // Completed runs of ComputeSurface since construction.
     int SampleRuns() const { return sampleRuns_; }
+    // Whether the last ComputeSurface could not have the sampler's memory.
+    bool LacksMemory() const { return lacksMemory_; }
 
     // ---- Operations -----------------------------------------------------------------
-    // "Computing...", sampling, status of the last sample, camera, redraw.
+    // "Computing...", sampling, status of the last sample, camera, redraw. When the sampler's
+    // memory cannot be had (its first run alone can meet that: the memory, once had, is
+    // kept), "Memoire insuffisante." and a redraw of the plot as it was.
     void ComputeSurface();
     // Writes every field's text from the plot state (no exit events).
     void RefreshFields();
@@ -157,6 +162,10 @@ private:
     std::array<TLabeledEdit *, FieldTable.size()> fields_{};
     TaboutDlg *aboutDlg_ = nullptr;
     int sampleRuns_ = 0;
+    bool lacksMemory_ = false;
+    // The status text a frame without memory covers, while it does.
+    bool frameHidesStatus_ = false;
+    QString hiddenStatus_;
     TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
     bool destroying_ = false;

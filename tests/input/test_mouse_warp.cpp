@@ -1,6 +1,8 @@
 // The pointer warp tracker with the real pointer of the X server.
 #include "input/mouse_warp.h"
+#include "platform/capture.h"
 #include "platform/pointer.h"
+#include "platform/screens.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,9 +11,16 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Travels and places in the failures' messages as x,y.
+void PrintTo(const QPoint &p, std::ostream *out) {
+    *out << p.x() << "," << p.y();
+}
 
 namespace morlaine {
 namespace {
@@ -207,6 +216,155 @@ TEST_P(RefusedWarpTable, ReportsTheTravelBoundedByTheEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedWarpTable, ::testing::ValuesIn(WarpCases), WarpCaseName);
+
+// The screens change during a drag: the hand moves the pointer to Hand, the monitors become
+// After (as the window system has them; a hook stands for the server's change), and the
+// server puts the pointer at Server (where a smaller screen takes it in). The travel at the
+// change is the hand's; the pointer lands where the tracker left it (wrapped off an edge),
+// and the hand's next move Then counts on from there.
+struct ScreenChangeCase {
+    const char *Name;
+    std::initializer_list<platform::ScreenRect> Before;
+    QPoint Press;
+    QPoint Hand;
+    std::initializer_list<platform::ScreenRect> After;
+    QPoint Server;
+    QPoint AtChange; // travel reported at the change
+    QPoint Landed;   // where the pointer is after that call
+    QPoint Then;     // the hand's move from there
+    QPoint AtRest;   // travel reported then
+};
+
+const ScreenChangeCase ScreenChangeCases[] = {
+    {"ShrinksUnderThePointer",
+     {{0, 0, 1280, 1024}},
+     {600, 400},
+     {600, 838},
+     {{0, 0, 1024, 768}},
+     {600, 767},
+     {0, 438},
+     {600, 1},
+     {0, 100},
+     {0, 538}},
+    {"ShrinksOnBothAxes",
+     {{0, 0, 1280, 1024}},
+     {500, 500},
+     {1100, 850},
+     {{0, 0, 1024, 768}},
+     {1023, 767},
+     {600, 350},
+     {1, 1},
+     {100, 50},
+     {700, 400}},
+    {"ShrinksLeavingThePointerInside",
+     {{0, 0, 1280, 1024}},
+     {300, 300},
+     {400, 350},
+     {{0, 0, 1024, 768}},
+     {400, 350},
+     {100, 50},
+     {400, 350},
+     {0, 100},
+     {100, 150}},
+    {"Grows",
+     {{0, 0, 1024, 768}},
+     {500, 300},
+     {500, 600},
+     {{0, 0, 1280, 1024}},
+     {500, 600},
+     {0, 300},
+     {500, 600},
+     {0, 300},
+     {0, 600}},
+    {"TheMonitorOfTheDragGoes",
+     {{0, 0, 640, 1024}, {640, 0, 640, 1024}},
+     {900, 500},
+     {1000, 500},
+     {{0, 0, 640, 1024}},
+     {639, 500},
+     {100, 0},
+     {1, 500},
+     {50, 0},
+     {150, 0}},
+    {"AMonitorComesBeside",
+     {{0, 0, 640, 1024}},
+     {300, 300},
+     {400, 300},
+     {{0, 0, 640, 1024}, {640, 0, 640, 1024}},
+     {450, 300},
+     {150, 0},
+     {450, 300},
+     {50, 0},
+     {200, 0}},
+};
+
+std::string ScreenChangeName(const ::testing::TestParamInfo<ScreenChangeCase> &param) {
+    return param.param.Name;
+}
+
+class ScreenChangeTable : public MouseWarpTest,
+                          public ::testing::WithParamInterface<ScreenChangeCase> {
+protected:
+    void TearDown() override {
+        platform::InjectScreens(false);
+        MouseWarpTest::TearDown();
+    }
+};
+
+TEST_P(ScreenChangeTable, TheServersMoveOfThePointerIsNoTravel) {
+    ASSERT_GE(W, 1280);
+    ASSERT_GE(H, 1024);
+    const ScreenChangeCase &c = GetParam();
+    platform::InjectScreens(true, c.Before);
+    PointerTo(c.Press.x(), c.Press.y());
+    Warp.Start(Capturer.get());
+    ASSERT_TRUE(Warp.Active);
+    int32_t dx = 0;
+    int32_t dy = 0;
+    PointerTo(c.Hand.x(), c.Hand.y());
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    EXPECT_EQ(QPoint(dx, dy), c.Hand - c.Press) << "before the change";
+
+    platform::InjectScreens(true, c.After);
+    PointerTo(c.Server.x(), c.Server.y());
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    EXPECT_EQ(QPoint(dx, dy), c.AtChange) << "at the change";
+    EXPECT_EQ(QCursor::pos(), c.Landed);
+
+    const QPoint next = c.Landed + c.Then;
+    PointerTo(next.x(), next.y());
+    ASSERT_TRUE(Warp.GetDelta(dx, dy));
+    EXPECT_EQ(QPoint(dx, dy), c.AtRest) << "after the change";
+}
+
+// The button comes up right after the change, before any move is handled (no button is held
+// on this display, so GetDelta with the event's position takes it as the release): the
+// release where the server put the pointer counts the hand's travel alone; a release event
+// sent before the change counts from where the hand was.
+TEST_P(ScreenChangeTable, AReleaseRightAfterTheChangeCountsTheHandsTravel) {
+    ASSERT_GE(W, 1280);
+    ASSERT_GE(H, 1024);
+    const ScreenChangeCase &c = GetParam();
+    for (const bool sentBefore : {false, true}) {
+        SCOPED_TRACE(sentBefore ? "sent before the change" : "sent after it");
+        platform::InjectScreens(true, c.Before);
+        PointerTo(c.Press.x(), c.Press.y());
+        Warp.Start(Capturer.get());
+        ASSERT_TRUE(Warp.Active);
+        int32_t dx = 0;
+        int32_t dy = 0;
+        PointerTo(c.Hand.x(), c.Hand.y());
+        ASSERT_TRUE(Warp.GetDelta(dx, dy));
+        platform::InjectScreens(true, c.After);
+        PointerTo(c.Server.x(), c.Server.y());
+        const QPoint at = sentBefore ? c.Hand : c.Server;
+        ASSERT_TRUE(Warp.GetDelta({at.x(), at.y()}, dx, dy));
+        EXPECT_EQ(QPoint(dx, dy), sentBefore ? c.Hand - c.Press : c.AtChange);
+        Warp.Stop();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenChangeTable, ::testing::ValuesIn(ScreenChangeCases),
+                         ScreenChangeName);
 
 TEST_F(MouseWarpTest, StartDuringADragStopsItFirst) {
     PointerTo(300, 300);

@@ -1,24 +1,22 @@
-// The block evaluator and the parallel sampler against the point-by-point engine: for
-// random formulas over the whole language and grids of many shapes, every stored height,
-// statistic, status, the generator state and the variables must agree bit for bit.
+// The parallel sampler against the point-by-point sampler: for random formulas over the
+// whole language and grids of many shapes, every stored height, statistic, status, the
+// generator state and the variables must agree bit for bit. (The block evaluator on its
+// own, and the maths kernel, are tested in tests/engine/test_batch_eval.cpp.)
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
-#include "engine/batch_eval.h"
 #include "engine/eval.h"
-#include "engine/math_kernel.h"
 #include "engine/routines.h"
 #include "plot/plot_state.h"
 #include "plot/sampler.h"
 #include "support/bits.h"
+#include "support/formula_maker.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,78 +27,6 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// Random formula texts built from the whole language: every function and operator, signs,
-// comparisons, rnd, numbers that overflow or vanish, and codes short of operands.
-class FormulaMaker {
-public:
-    explicit FormulaMaker(uint32_t seed) : rng_(seed) {}
-
-    std::string Make() {
-        std::string f = Expression(0);
-        switch (Pick(20)) {
-        case 0:
-            return f.append("+"); // a binary operator short of its right operand
-        case 1:
-            return std::string("sin()*").append(f); // a function of nothing
-        case 2:
-            // Two values left: the last counts.
-            return std::string("(").append(f).append(")(").append(Expression(2)).append(")");
-        default:
-            return f;
-        }
-    }
-
-private:
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-
-    std::string Expression(int depth) {
-        std::string e = Term(depth);
-        const int terms = Pick(depth < 3 ? 4 : 2);
-        for (int k = 0; k < terms; ++k) {
-            e += OperatorTable[Pick(OperatorCount)].Text;
-            e += Term(depth);
-        }
-        return e;
-    }
-
-    std::string Term(int depth) {
-        std::string sign;
-        const int s = Pick(8);
-        if (s == 0) {
-            sign = "-";
-        } else if (s == 1) {
-            sign = "+";
-        }
-        return sign + Atom(depth);
-    }
-
-    std::string Atom(int depth) {
-        static const char *const vars[] = {"x", "y", "r", "theta", "u",  "v", "w", "t",
-                                           "A", "B", "C", "D",     "pi", "e", "z"};
-        static const char *const numbers[] = {"0",   "1",     "2",    "3",    "0.5",  "10",
-                                              "1e5", "1e300", "1e20", "1000", "0.25", "7."};
-        const int kind = Pick(depth < 4 ? 10 : 6);
-        if (kind < 3) {
-            return vars[Pick(15)];
-        }
-        if (kind < 5) {
-            return numbers[Pick(12)];
-        }
-        if (kind < 6) {
-            return Pick(2) == 0 ? "x" : "y";
-        }
-        if (kind < 9) {
-            return std::string(RoutineTable[Pick(FunctionCount)].Name)
-                .append("(")
-                .append(Expression(depth + 1))
-                .append(")");
-        }
-        return std::string("(").append(Expression(depth + 1)).append(")");
-    }
-
-    std::mt19937 rng_;
-};
 
 struct Grid {
     double Xmin, Xmax, Ymin, Ymax;
@@ -381,191 +307,6 @@ TEST_F(FastSampler, ResamplingAfterEachChangeMatches) {
             return;
         }
     }
-}
-
-// The block evaluator alone, on points that no grid produces: NaN, infinities, signed
-// zeros, tiny and huge values in every variable, blocks of every length.
-TEST_F(FastSampler, BlocksMatchPointByPointOnExtremeValues) {
-    const double specials[] = {
-        0.0,   -0.0,   1.0, -1.0, 0.5, -0.5,   2.0,     1e-310, 1e20,    -1e20,
-        1e300, -1e300, Inf, -Inf, NaN, 0x1p63, -0x1p63, 1000.0, -1000.0, 0.9999999999999999,
-        3.0,   -7.25};
-    std::mt19937 rng(99);
-    std::uniform_int_distribution<size_t> pick(0, std::size(specials) - 1);
-    std::uniform_real_distribution<double> real(-4, 4);
-    FormulaMaker maker(31337);
-    auto plan = std::make_unique<BatchPlan>();
-    auto work = std::make_unique<BatchWorkspace>();
-    std::vector<double> xs(BatchBlockSize), ys(BatchBlockSize), values(BatchBlockSize);
-    std::vector<int8_t> status(BatchBlockSize);
-    Code code;
-    for (int n = 0; n < 1500; ++n) {
-        const std::string formula = maker.Make();
-        CompileFormula(formula, code);
-        if (Engine.EvalStatus != StatusOk) {
-            continue;
-        }
-        const int count = 1 + n % BatchBlockSize;
-        for (int i = 0; i < count; ++i) {
-            xs[i] = (rng() & 1) != 0 ? specials[pick(rng)] : real(rng);
-            ys[i] = (rng() & 1) != 0 ? specials[pick(rng)] : real(rng);
-        }
-        BatchVariables vars;
-        for (int slot = 0; slot < VariableCapacity; ++slot) {
-            vars.Scalars[slot] = Engine.VariableTable.Values[slot];
-        }
-        vars.Arrays[SlotX] = xs.data();
-        vars.Arrays[SlotY] = ys.data();
-        vars.Arrays[plot->VarR] = ys.data();
-        vars.Scalars[plot->VarTheta] = specials[n % std::size(specials)];
-        const uint32_t start = Engine.RandomState;
-        const uint64_t firstPoint = static_cast<uint64_t>(n) * 1000;
-        PlanBatch(code, *plan);
-        RunBatch(*plan, vars, count, firstPoint, start, *work, values.data(), status.data());
-
-        Engine.RandomState = AdvanceRandom(start, firstPoint * plan->RndPerPoint);
-        SetVariable(plot->VarTheta, specials[n % std::size(specials)]);
-        for (int i = 0; i < count; ++i) {
-            SetVariable(SlotX, xs[i]);
-            SetVariable(SlotY, ys[i]);
-            SetVariable(plot->VarR, ys[i]);
-            const double expected = EvaluateFormula(code);
-            ASSERT_TRUE(SameBits(expected, values[i]))
-                << formula << " at x=" << xs[i] << " y=" << ys[i] << ": " << expected << " vs "
-                << values[i];
-            ASSERT_EQ(Engine.EvalStatus, status[i]) << formula << " at x=" << xs[i];
-        }
-        Engine.RandomState = start;
-    }
-}
-
-// The jump must land where the engine's own generator gets by stepping.
-TEST(RandomJump, JumpsMatchSteppingTheGenerator) {
-    StartEngine();
-    Code code;
-    CompileFormula("rnd(1)", code);
-    ASSERT_EQ(Engine.EvalStatus, StatusOk);
-    for (uint64_t steps = 0; steps < 3000; ++steps) {
-        ASSERT_EQ(AdvanceRandom(0, steps), Engine.RandomState) << steps;
-        EvaluateFormula(code);
-    }
-    const uint32_t state = Engine.RandomState;
-    EXPECT_EQ(AdvanceRandom(AdvanceRandom(0, 1000), 2000), state);
-    // A whole period of 2^32 steps comes back to the start.
-    EXPECT_EQ(AdvanceRandom(777, uint64_t{1} << 32), 777u);
-}
-
-// The kernel's values at the points the formula language pins down, on every instruction
-// set: the point-by-point engine gives them and the block path with it.
-TEST(MathKernel, PinnedValuesHoldOnEveryInstructionSet) {
-    struct Case {
-        const char *Formula;
-        double Value;
-        int32_t Status;
-    };
-    const Case cases[] = {
-        {"2^0.5", 1.4142135623730951, 0},
-        {"arcotg(1)", 2.356194490192345, 0},
-        {"artg(1)", std::numbers::pi / 4, 0},
-        {"log(100)", 2, 0},
-        {"log(1000)", 3, 0},
-        {"exp(0)", 1, 0},
-        {"ln(1)", 0, 0},
-        {"sh(0)", 0, 0},
-        {"ch(0)", 1, 0},
-        {"coth(0)", 0, StatusUndefined},
-        {"arsin(1)", std::numbers::pi / 2, 0},
-        {"arcos(-1)", std::numbers::pi, 0},
-        {"sin(1e20)", 0, 0},
-        {"cos(0)", 1, 0},
-        {"sin(0)", 0, 0},
-        {"tg(1e20)", 1e20, StatusUndefined},
-        {"ln(0)", 0, StatusUndefined},
-        {"sqrt(-4)", -4, StatusUndefined},
-    };
-    for (cpu::Isa isa : cpu::EveryIsa) {
-        if (!cpu::UseIsa(isa)) {
-            continue;
-        }
-        StartEngine();
-        Code code;
-        for (const Case &c : cases) {
-            CompileFormula(c.Formula, code);
-            ASSERT_EQ(Engine.EvalStatus, StatusOk) << c.Formula;
-            const double v = EvaluateFormula(code);
-            EXPECT_EQ(v, c.Value) << c.Formula << " on " << cpu::IsaName(isa);
-            EXPECT_EQ(Engine.EvalStatus, c.Status) << c.Formula << " on " << cpu::IsaName(isa);
-        }
-        CompileFormula("th(1000)", code);
-        EXPECT_TRUE(std::isnan(EvaluateFormula(code)));
-        EXPECT_EQ(Engine.EvalStatus, StatusOk);
-        // Polar angles of the default grid: corner, axes.
-        EXPECT_EQ(mathk::Atan2(-10, -10), -3 * std::numbers::pi / 4) << cpu::IsaName(isa);
-        EXPECT_EQ(mathk::Atan2(10, 0), std::numbers::pi / 2);
-        EXPECT_EQ(mathk::Atan2(0, 10), 0.0);
-        EXPECT_EQ(mathk::Atan2(0, -10), std::numbers::pi);
-        EXPECT_EQ(mathk::Atan2(-10, 0), -std::numbers::pi / 2);
-        EXPECT_EQ(mathk::Atan2(0, 0), 0.0);
-    }
-    cpu::UseIsa(cpu::BestIsa());
-}
-
-// The scalar form is the block form on one point, whatever the other points of the block
-// hold: magnitudes from tiny to huge side by side, NaN and infinities, on every
-// instruction set, in whole vectors and in the short tails of blocks of every length.
-TEST(MathKernel, ScalarFormEqualsEveryLaneOfTheBlockForm) {
-    const double specials[] = {0,    -0.0, 1e-310, 14.9, 15,   15.1, 1e13, 1e14,
-                               1e15, 1e20, 1e300,  Inf,  -Inf, NaN,  710,  -745};
-    std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> unit(-1, 1);
-    auto value = [&] {
-        const uint64_t r = rng();
-        if (r % 3 == 0) {
-            return specials[(r >> 8) % std::size(specials)];
-        }
-        return std::ldexp(unit(rng), static_cast<int>((r >> 16) % 120) - 60);
-    };
-    using Block = void (*)(const double *, double *, std::size_t);
-    using Scalar = double (*)(double);
-    const std::pair<Block, Scalar> functions[] = {
-        {mathk::SinBlock, mathk::Sin},   {mathk::CosBlock, mathk::Cos},
-        {mathk::AtanBlock, mathk::Atan}, {mathk::ExpBlock, mathk::Exp},
-        {mathk::LogBlock, mathk::Log},   {mathk::Log10Block, mathk::Log10},
-    };
-    std::vector<double> x(4096), y(4096), out(4096);
-    for (cpu::Isa isa : cpu::EveryIsa) {
-        if (!cpu::UseIsa(isa)) {
-            continue;
-        }
-        for (double &v : x) {
-            v = value();
-        }
-        for (double &v : y) {
-            v = value();
-        }
-        // The whole array as one block, then again cut into pieces of 1 to 11 values: every
-        // tail length of every vector width.
-        auto check = [&](size_t first, size_t length) {
-            for (const auto &[block, scalar] : functions) {
-                block(x.data() + first, out.data(), length);
-                for (size_t i = 0; i < length; ++i) {
-                    ASSERT_TRUE(SameBits(out[i], scalar(x[first + i])))
-                        << cpu::IsaName(isa) << " at " << x[first + i] << " of " << length;
-                }
-            }
-            mathk::Atan2Block(x.data() + first, y.data() + first, out.data(), length);
-            for (size_t i = 0; i < length; ++i) {
-                ASSERT_TRUE(SameBits(out[i], mathk::Atan2(x[first + i], y[first + i])))
-                    << cpu::IsaName(isa) << " of " << length;
-            }
-        };
-        check(0, x.size());
-        for (size_t first = 0, length = 1; first + length <= x.size();
-             first += length, length = length % 11 + 1) {
-            check(first, length);
-        }
-    }
-    cpu::UseIsa(cpu::BestIsa());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // and on all. The portable build runs it on the plain code.
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
-#include "render/surface_renderer.h"
+#include "render/frame_arrays.h"
 #include "support/frame_calls.h"
 #include "support/reference_renderer.h"
 #include "support/render_grid.h"

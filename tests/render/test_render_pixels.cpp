@@ -6,10 +6,10 @@
 // their key and against turns of the camera. After every frame the OpenGL state is
 // the one the next frame expects. Needs an X display with GLX (run under xvfb-run).
 #include "engine/eval.h"
-#include "render/array_path.h"
+#include "render/frame_arrays.h"
+#include "render/kept_frame.h"
 #include "render/render_probes.h"
 #include "render/scene.h"
-#include "render/surface_renderer.h"
 #include "support/gl_sink.h"
 #include "support/glx_window.h"
 #include "support/reference_renderer.h"
@@ -249,7 +249,7 @@ const KeyChange KeyChanges[] = {
     {"lighting", [](PlotState &p) { p.Lighting = !p.Lighting; }},
 };
 
-class KeptFrame : public RenderPixels {
+class KeptFramePixels : public RenderPixels {
 protected:
     void SetUp() override {
         RenderPixels::SetUp();
@@ -273,7 +273,7 @@ protected:
     }
 };
 
-TEST_F(KeptFrame, EachInputOfTheKeyChangedAloneComputesTheFrameOnceAndShowsIt) {
+TEST_F(KeptFramePixels, EachInputOfTheKeyChangedAloneComputesTheFrameOnceAndShowsIt) {
     for (const Path &path : EveryPath)
         for (int method : {0, 1})
             for (const KeyChange &change : KeyChanges) {
@@ -291,7 +291,7 @@ TEST_F(KeptFrame, EachInputOfTheKeyChangedAloneComputesTheFrameOnceAndShowsIt) {
             }
 }
 
-TEST_F(KeptFrame, ACameraChangeComputesNothingAndShowsWhatAFreshFrameShows) {
+TEST_F(KeptFramePixels, ACameraChangeComputesNothingAndShowsWhatAFreshFrameShows) {
     for (const Path &path : EveryPath)
         for (int method : {0, 1}) {
             const std::string what =
@@ -318,7 +318,7 @@ TEST_F(KeptFrame, ACameraChangeComputesNothingAndShowsWhatAFreshFrameShows) {
 
 // A frame of the sink's call stream between two frames of OpenGL overwrites the scratch the
 // client arrays are kept in; the next frame of OpenGL shows its own surface, not that one.
-TEST_F(KeptFrame, AFrameComputedForAnotherPlotIsNotDrawnForThisOne) {
+TEST_F(KeptFramePixels, AFrameComputedForAnotherPlotIsNotDrawnForThisOne) {
     auto other = std::make_unique<PlotState>();
     for (const Path &path : EveryPath) {
         Base(0);

@@ -1,6 +1,8 @@
 // The call stream a frame's arrays stand for, for the tests and the benchmark: every
-// primitive in order, every index expanded to its vertex with its colour and normal,
-// exactly as if each vertex were computed as it is sent. A sink is a type with these
+// primitive in order, every index expanded to its vertex with its colour and normal, read
+// from the arrays as they were computed. It implements no rule of the frame: the arrays are
+// the renderer's (render/frame_arrays.h), the rules the reference renderer's
+// (reference_renderer.h), which the tests hold this stream to. A sink is a type with these
 // members (all arguments single precision):
 //   void Clear();                      // glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)
 //   void ResetModelView();             // glMatrixMode(GL_MODELVIEW); glLoadIdentity()
@@ -13,7 +15,8 @@
 #pragma once
 
 #include "plot/plot_state.h"
-#include "render/surface_renderer.h"
+#include "render/frame_arrays.h"
+#include "render/kept_frame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,25 +87,20 @@ template <class Sink> void SendAsCalls(const FrameArrays &f, Sink &sink) {
         detail::SendPrimitives<false, false>(f, sink);
 }
 
-// Faces as one quad strip per pair of neighbouring columns (i, i + 1), then the wires.
+// The call stream of the program's frame with quad strips for faces (DrawStrips) or split
+// cells (DrawCells), computed into the client arrays' memory.
 template <class Sink> void DrawStrips(const PlotState &plot, Sink &sink) {
     SendAsCalls(ComputeFrameArrays(plot, false), sink);
 }
-
-// Faces as one two-triangle strip per cell, split along the shorter diagonal: with
-// corners A (i, j), B (i+1, j), C (i+1, j+1), D (i, j+1), the order B C A D (diagonal
-// A-C) when |AC|^2 < |BD|^2 or either is NaN, else C D B A (diagonal B-D, ties too).
-// Then the wires.
 template <class Sink> void DrawCells(const PlotState &plot, Sink &sink) {
     SendAsCalls(ComputeFrameArrays(plot, true), sink);
 }
 
-// The frame by DrawMethod.
+// The call stream of the frame DrawMethod asks for (FrameMethodOf).
 template <class Sink> void SetupGLDraw(const PlotState &plot, Sink &sink) {
-    if (plot.DrawMethod == StripsMethod)
-        DrawStrips(plot, sink);
-    else if (plot.DrawMethod == CellsMethod)
-        DrawCells(plot, sink);
+    const FrameMethod method = FrameMethodOf(plot);
+    if (method != FrameMethod::None)
+        SendAsCalls(ComputeFrameArrays(plot, method == FrameMethod::Cells), sink);
 }
 
 } // namespace morlaine

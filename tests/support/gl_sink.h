@@ -1,7 +1,7 @@
 // The vertex sink that draws: immediate-mode OpenGL on the current context.
 #pragma once
 
-#include "render/surface_renderer.h"
+#include "render/frame_arrays.h"
 
 #include <GL/gl.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "plot/plot_state.h"
-#include "render/surface_renderer.h"
+#include "render/frame_arrays.h"
 
 #include <cmath>
 #include <cstdint>
@@ -189,11 +189,12 @@ template <class Sink> void DrawCells(const PlotState &plot, Sink &sink) {
         detail::DrawWires(plot, f, sink);
 }
 
-// The frame by DrawMethod.
+// The frame DrawMethod asks for (FrameMethodOf).
 template <class Sink> void SetupGLDraw(const PlotState &plot, Sink &sink) {
-    if (plot.DrawMethod == StripsMethod)
+    const FrameMethod method = FrameMethodOf(plot);
+    if (method == FrameMethod::Strips)
         reference::DrawStrips(plot, sink);
-    else if (plot.DrawMethod == CellsMethod)
+    else if (method == FrameMethod::Cells)
         reference::DrawCells(plot, sink);
 }
 

@@ -10,6 +10,9 @@
 // Every drag runs into one edge of that monitor, landing on its last pixel at once or
 // creeping onto it pixel by pixel, and goes on past it; the travel counted is 1100 pixels,
 // each wrap adding 2 (the pointer lands one pixel inside the opposite edge).
+// On a desktop whose screen can change its size (MORLAINE_TEST_RESIZE set), drags also run
+// while the screen shrinks under the pointer or grows: the X server's move of the pointer
+// into a smaller screen is no travel of the hand.
 #include "platform/pointer.h"
 #include "support/real_input_window.h"
 
@@ -17,8 +20,10 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace morlaine::test {
@@ -77,10 +82,11 @@ bool ScreenOfTheTest(Rect &r) {
            std::sscanf(text, "%dx%d+%d+%d", &r.Width, &r.Height, &r.Left, &r.Top) == 4;
 }
 
-class DesktopDragTest : public ::testing::TestWithParam<DesktopDrag> {
+// The main window filling its monitor, with real X input beside it.
+class DesktopWindow {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ScreenOfTheTest(screen)) << "MORLAINE_TEST_SCREEN is not set";
+    // Shows the window on the monitor of the test.
+    void ShowWindow() {
         ASSERT_TRUE(input.Ready()) << "no XTest on this display";
         StartEngine();
         form = std::make_unique<TMainForm>();
@@ -100,34 +106,22 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         input.Settle(100);
-        if (const char *sizes = std::getenv("MORLAINE_TEST_RESIZE")) {
-            // The program runs on while the screen takes another size.
-            static int resizes = 0;
-            Rect next;
-            char first[32] = {};
-            char second[32] = {};
-            ASSERT_EQ(std::sscanf(sizes, "%31s %31s", first, second), 2);
-            ASSERT_EQ(std::sscanf(resizes++ % 2 == 0 ? first : second, "%dx%d", &next.Width,
-                                  &next.Height),
-                      2);
-            ASSERT_EQ(QProcess::execute(QStringLiteral("xrandr"),
-                                        {QStringLiteral("-s"),
-                                         QStringLiteral("%1x%2").arg(next.Width).arg(next.Height)}),
-                      0);
-            ASSERT_TRUE(WorkUntil(
-                [&] {
-                    return QGuiApplication::primaryScreen()->geometry() ==
-                           QRect(0, 0, next.Width, next.Height);
-                },
-                5000))
-                << "the toolkit did not see the new size";
-            screen = next;
-            form->setGeometry(QGuiApplication::primaryScreen()->geometry());
-            input.Settle(200);
-        }
     }
-    void TearDown() override {
-        input.Release(1);
+
+    // Gives the screen the size w x h and lets the program run until the toolkit has it.
+    void ChangeScreenSize(int w, int h) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xrandr"),
+                                    {QStringLiteral("-s"), QStringLiteral("%1x%2").arg(w).arg(h)}),
+                  0);
+        ASSERT_TRUE(WorkUntil(
+            [&] { return QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, w, h); },
+            5000))
+            << "the toolkit did not see the new size";
+        screen = {0, 0, w, h};
+    }
+
+    void HideWindow() {
+        input.ReleaseAllButtons();
         input.Settle(50);
         form.reset();
     }
@@ -149,9 +143,44 @@ protected:
         input.Settle(10);
     }
 
+    // The pixel at the middle of a widget.
+    static QPoint MiddleOf(const QWidget *widget) {
+        TMouseWarp::Point p;
+        EXPECT_TRUE(platform::ScreenPositionOf(
+            widget->mapToGlobal(QPointF(widget->rect().center())), p.X, p.Y));
+        return {p.X, p.Y};
+    }
+
     Rect screen;
     RealInput input;
     std::unique_ptr<TMainForm> form;
+};
+
+class DesktopDragTest : public DesktopWindow, public ::testing::TestWithParam<DesktopDrag> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ScreenOfTheTest(screen)) << "MORLAINE_TEST_SCREEN is not set";
+        ShowWindow();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (const char *sizes = std::getenv("MORLAINE_TEST_RESIZE")) {
+            // The program runs on while the screen takes another size.
+            static int resizes = 0;
+            Rect next;
+            char first[32] = {};
+            char second[32] = {};
+            ASSERT_EQ(std::sscanf(sizes, "%31s %31s", first, second), 2);
+            ASSERT_EQ(std::sscanf(resizes++ % 2 == 0 ? first : second, "%dx%d", &next.Width,
+                                  &next.Height),
+                      2);
+            ChangeScreenSize(next.Width, next.Height);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            form->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            input.Settle(200);
+        }
+    }
+    void TearDown() override { HideWindow(); }
 };
 
 TEST_P(DesktopDragTest, TheTravelPastTheEdgeCountsWhole) {
@@ -159,9 +188,8 @@ TEST_P(DesktopDragTest, TheTravelPastTheEdgeCountsWhole) {
     QWidget *widget = drag.On == Target::U ? static_cast<QWidget *>(form->Field("UEdit"))
                                            : static_cast<QWidget *>(form->SetupGL());
     ASSERT_NE(widget, nullptr);
-    TMouseWarp::Point press;
-    ASSERT_TRUE(platform::ScreenPositionOf(widget->mapToGlobal(QPointF(widget->rect().center())),
-                                           press.X, press.Y));
+    const QPoint middle = MiddleOf(widget);
+    const TMouseWarp::Point press{middle.x(), middle.y()};
 
     const bool horizontal = drag.Into == Edge::Right || drag.Into == Edge::Left;
     const int sign = drag.Into == Edge::Right || drag.Into == Edge::Bottom ? 1 : -1;
@@ -226,6 +254,143 @@ TEST_P(DesktopDragTest, TheTravelPastTheEdgeCountsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DesktopDragTest, ::testing::ValuesIn(Drags), DragName);
+
+// A drag during which the screen changes its size: the hand travels Way, the screen goes
+// from Before to After with the button held, and the hand travels Way again from wherever
+// the pointer is then. A smaller screen takes the pointer in (the X server moves it); the
+// travel counted is the hand's alone, twice Way. When the hand's last move is still queued
+// at the change, the toolkit may merge it with the server's move, which then reports the
+// hand's place no more: the travel at the change is that of the last place the program
+// saw or of the hand's last place, and the second Way adds to it exactly.
+struct ScreenChange {
+    Target On;
+    QSize Before;
+    QSize After;
+    QPoint Way;
+    // Whether the hand's last move of the first Way is still queued, not yet handled by
+    // the program, when the screen changes (as in a program busy drawing).
+    bool Queued = false;
+};
+
+const ScreenChange Changes[] = {
+    {Target::U, {1280, 1024}, {1024, 768}, {0, 400}, false},
+    {Target::U, {1280, 1024}, {1024, 768}, {0, 400}, true},
+    {Target::U, {1024, 768}, {1280, 1024}, {0, 250}, false},
+    {Target::U, {1024, 768}, {1280, 1024}, {0, 250}, true},
+    {Target::View, {1280, 1024}, {1024, 768}, {600, 350}, false},
+    {Target::View, {1280, 1024}, {1024, 768}, {600, 350}, true},
+    {Target::View, {1280, 1024}, {1024, 768}, {-200, 300}, false},
+    {Target::View, {1024, 768}, {1280, 1024}, {200, 200}, false},
+    {Target::View, {1024, 768}, {1280, 1024}, {200, 200}, true},
+};
+
+void PrintTo(const ScreenChange &c, std::ostream *out) {
+    *out << (c.On == Target::U ? "U" : "view") << " " << c.Before.width() << "x"
+         << c.Before.height() << " to " << c.After.width() << "x" << c.After.height() << " way "
+         << c.Way.x() << "," << c.Way.y() << (c.Queued ? ", the last move queued" : "");
+}
+
+std::string ChangeName(const ::testing::TestParamInfo<ScreenChange> &info) {
+    const ScreenChange &c = info.param;
+    const bool shrinks = c.After.width() < c.Before.width();
+    return std::string(c.On == Target::U ? "U" : "View") + (shrinks ? "_Shrinks" : "_Grows") +
+           (c.Queued ? "_Queued_" : "_") + std::to_string(info.index);
+}
+
+class ScreenChangeDragTest : public DesktopWindow, public ::testing::TestWithParam<ScreenChange> {
+protected:
+    void SetUp() override {
+        if (std::getenv("MORLAINE_TEST_RESIZE") == nullptr)
+            GTEST_SKIP() << "this desktop's screen keeps its size";
+        ChangeScreenSize(GetParam().Before.width(), GetParam().Before.height());
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ShowWindow();
+    }
+    void TearDown() override { HideWindow(); }
+
+    // Moves the pointer by way from at, in steps of at most 25 pixels on each axis, letting
+    // the program handle each; the last one only reaches the X server when lastQueued.
+    // Returns the last step.
+    QPoint Walk(QPoint at, QPoint way, bool lastQueued = false) {
+        const int steps =
+            std::max({1, (std::abs(way.x()) + 24) / 25, (std::abs(way.y()) + 24) / 25});
+        for (int i = 1; i <= steps; ++i) {
+            input.MoveTo(at.x() + way.x() * i / steps, at.y() + way.y() * i / steps);
+            if (i == steps && lastQueued)
+                input.Sync();
+            else
+                input.Settle(10);
+        }
+        return way - way * (steps - 1) / steps;
+    }
+
+    // Whether the program shows the travel: U's value from 5, or the view's angles.
+    bool Shows(const ScreenChange &c, QPoint travel) const {
+        if (c.On == Target::U) {
+            return Str(form->Field("UEdit")->text()) ==
+                   Str(QString::asprintf("%10.3f", 5.0 - travel.y() * 0.005));
+        }
+        return form->Plot().ViewRotZ == 45.0 - travel.x() / 5.0 &&
+               form->Plot().ViewRotX == 60.0 - travel.y() / 5.0;
+    }
+    std::string Shown(const ScreenChange &c) const {
+        if (c.On == Target::U)
+            return Str(form->Field("UEdit")->text());
+        return std::to_string(form->Plot().ViewRotZ) + ", " + std::to_string(form->Plot().ViewRotX);
+    }
+};
+
+TEST_P(ScreenChangeDragTest, TheServersMoveOfThePointerIsNoTravel) {
+    const ScreenChange &c = GetParam();
+    QWidget *widget = c.On == Target::U ? static_cast<QWidget *>(form->Field("UEdit"))
+                                        : static_cast<QWidget *>(form->SetupGL());
+    ASSERT_NE(widget, nullptr);
+    const QPoint press = MiddleOf(widget);
+    const QPoint turn = press + c.Way;
+    const QRect before(QPoint(0, 0), c.Before);
+    const QRect after(QPoint(0, 0), c.After);
+    ASSERT_TRUE(before.adjusted(1, 1, -1, -1).contains(turn)) << "the way runs into an edge";
+    if (c.After.width() < c.Before.width()) {
+        ASSERT_FALSE(after.contains(turn)) << "the smaller screen would hold the pointer";
+    }
+
+    input.MoveTo(press.x(), press.y());
+    input.Settle(50);
+    input.Press(1);
+    input.Settle(50);
+    ASSERT_TRUE(form->Tracker().Active);
+    const QPoint lastStep = Walk(press, c.Way, c.Queued);
+    if (!c.Queued) {
+        input.Settle(100);
+        EXPECT_TRUE(Shows(c, c.Way)) << "before the change: " << Shown(c);
+    }
+
+    ChangeScreenSize(c.After.width(), c.After.height());
+    input.Settle(300);
+    QPoint first = c.Way;
+    if (c.Queued && !Shows(c, first))
+        first = c.Way - lastStep;
+    EXPECT_TRUE(Shows(c, first)) << "at the change: " << Shown(c);
+    const QPoint moved = Pointer();
+    ASSERT_TRUE(after.contains(moved));
+    if (c.After.width() < c.Before.width()) {
+        EXPECT_NE(moved, turn) << "the X server left the pointer where it was";
+    }
+
+    // On from the pointer's new place; the second way must not run into an edge.
+    ASSERT_TRUE(after.adjusted(1, 1, -1, -1).contains(moved + c.Way))
+        << "the second way runs into an edge from " << moved.x() << "," << moved.y();
+    Walk(moved, c.Way);
+    input.Settle(300);
+    EXPECT_TRUE(Shows(c, first + c.Way)) << "at rest, the button held: " << Shown(c);
+    input.Release(1);
+    input.Settle(100);
+    EXPECT_TRUE(Shows(c, first + c.Way)) << "after the release: " << Shown(c);
+    EXPECT_FALSE(form->Tracker().Active);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScreenChangeDragTest, ::testing::ValuesIn(Changes), ChangeName);
 
 } // namespace
 } // namespace morlaine::test

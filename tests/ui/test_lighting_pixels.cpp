@@ -1,7 +1,7 @@
 // The lights, the material and two-sided lighting as the screen shows them: the centre
 // pixel of the main window's view over a plane, lit and unlit, seen from above and from
 // below, with the colour bands on.
-#include "render/surface_renderer.h"
+#include "render/frame_arrays.h"
 #include "support/main_form_fixture.h"
 
 #include <GL/gl.h>

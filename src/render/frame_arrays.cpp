@@ -1,17 +1,11 @@
-#include "render/surface_renderer.h"
+#include "render/frame_arrays.h"
 #include "render/render_probes.h"
 
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <cstdlib>
-#include <memory>
-#include <new>
-
-#include <sys/mman.h>
 
 // The column kernel is plain loops over one column that the compiler turns into vector
 // code, one version per vector width (MORLAINE_VECTOR_VERSIONS, cpu/vector_code.h). Every
@@ -23,48 +17,12 @@ namespace morlaine {
 
 namespace {
 
-constexpr size_t PlaneSize = static_cast<size_t>(GridSize) * GridSize;
-// Indices of the faces at most: six per cell (DrawCells; DrawStrips needs fewer).
-constexpr size_t MaxFaceIndices = size_t(CellIndices) * MaxSegs * MaxSegs;
 // Columns taken at a time by a thread.
 constexpr int ChunkColumns = 16;
 // Lines of constant y taken at a time by a thread.
 constexpr int ChunkLines = 64;
 // Below this many points one thread does the whole grid: waking another costs more.
 constexpr int64_t ParallelPoints = 16384;
-
-// An array of the scratch, in huge pages where the system gives them (the lines of
-// constant y step a whole column between points, and with small pages every step would
-// miss the address cache). Pages are touched only as far as the frames reach.
-template <class T> struct LargeArray {
-    static constexpr size_t Align = size_t(2) << 20;
-    T *Data = nullptr;
-    explicit LargeArray(size_t count) {
-        const size_t bytes = (count * sizeof(T) + Align - 1) / Align * Align;
-        void *p = std::aligned_alloc(Align, bytes);
-        if (p == nullptr)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-        Data = static_cast<T *>(p);
-    }
-    ~LargeArray() {
-        std::free(Data);
-    }
-    LargeArray(const LargeArray &) = delete;
-    LargeArray &operator=(const LargeArray &) = delete;
-};
-
-// The frame's scratch, made on first use and overwritten by every frame: 12 MiB for each
-// of the three attribute arrays, 24 MiB of face indices and 4 MiB of line indices at most.
-struct Scratch {
-    LargeArray<float> Positions{PlaneSize * 3};
-    LargeArray<float> Colours{PlaneSize * 3};
-    LargeArray<float> Normals{PlaneSize * 3};
-    LargeArray<uint32_t> FaceIndices{MaxFaceIndices};
-    LargeArray<uint32_t> YLineIndices{PlaneSize};
-};
 
 // The grid's coordinates for the frame being computed.
 struct Coordinates {
@@ -337,11 +295,6 @@ MORLAINE_VECTOR_VERSIONS(ComputeColumns, ComputeColumnsBody)
 }
 MORLAINE_VECTOR_VERSIONS(FillLines, FillLinesBody)
 
-Scratch &TheScratch() {
-    static const std::unique_ptr<Scratch> scratch = std::make_unique<Scratch>();
-    return *scratch;
-}
-
 Coordinates &TheCoordinates() {
     static Coordinates grid;
     return grid;
@@ -349,69 +302,7 @@ Coordinates &TheCoordinates() {
 
 uint64_t Fills = 0;
 
-// What the scratch holds: the frame last computed into it, and the counts its strips' face
-// indices and its line indices were written for.
-struct ScratchContents {
-    bool HasFrame = false;
-    FrameKey Key;
-    FrameArrays Frame;
-    IndexListCounts Strips, Lines;
-};
-
-ScratchContents &TheContents() {
-    static ScratchContents contents;
-    return contents;
-}
-
-// The frame into the scratch; with keep, what the scratch holds of it is used.
-FrameArrays ScratchFrame(const PlotState &plot, bool cells, bool keep) {
-    ScratchContents &held = TheContents();
-    const FrameKey key = FrameKeyOf(plot, cells);
-    if (keep && held.HasFrame && SameFrame(held.Key, key))
-        return held.Frame;
-    FrameArrays f = PlanFrameArrays(plot, cells);
-    if (f.Vertices == 0)
-        return f;
-    Scratch &s = TheScratch();
-    held.HasFrame = false;
-    FrameMemory memory{s.Positions.Data, s.Colours.Data, s.Normals.Data, s.FaceIndices.Data,
-                       s.YLineIndices.Data};
-    memory.KeepStripIndices = keep && f.Faces && !cells && held.Strips.Holds(plot);
-    memory.KeepLineIndices = keep && f.Wires && held.Lines.Holds(plot);
-    FillFrameArrays(plot, f, memory);
-    if (f.Faces)
-        held.Strips = {!cells, plot.Xsegs, plot.Ysegs};
-    if (f.Wires)
-        held.Lines = {true, plot.Xsegs, plot.Ysegs};
-    held.Key = key;
-    held.Frame = f;
-    held.HasFrame = true;
-    return f;
-}
-
 } // namespace
-
-FrameKey FrameKeyOf(const PlotState &plot, bool cells) {
-    FrameKey k;
-    k.HeightsGeneration = plot.HeightsGeneration;
-    k.Xmin = plot.Xmin, k.Xmax = plot.Xmax, k.Ymin = plot.Ymin, k.Ymax = plot.Ymax;
-    k.Zmin = plot.Zmin, k.Zmax = plot.Zmax, k.Zscale = plot.Zscale;
-    k.Xsegs = plot.Xsegs, k.Ysegs = plot.Ysegs;
-    k.Cells = cells, k.Faces = plot.ShowFaces, k.Wires = plot.ShowWires;
-    k.Colours = plot.ColourBands, k.Normals = plot.Lighting;
-    return k;
-}
-
-bool SameFrame(const FrameKey &a, const FrameKey &b) {
-    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-    return a.HeightsGeneration != 0 && a.HeightsGeneration == b.HeightsGeneration &&
-           bits(a.Xmin) == bits(b.Xmin) && bits(a.Xmax) == bits(b.Xmax) &&
-           bits(a.Ymin) == bits(b.Ymin) && bits(a.Ymax) == bits(b.Ymax) &&
-           bits(a.Zmin) == bits(b.Zmin) && bits(a.Zmax) == bits(b.Zmax) &&
-           bits(a.Zscale) == bits(b.Zscale) && a.Xsegs == b.Xsegs && a.Ysegs == b.Ysegs &&
-           a.Cells == b.Cells && a.Faces == b.Faces && a.Wires == b.Wires &&
-           a.Colours == b.Colours && a.Normals == b.Normals;
-}
 
 uint64_t FrameFills() {
     return Fills;
@@ -419,7 +310,6 @@ uint64_t FrameFills() {
 
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     FrameArrays f;
-    assert(GridInRange(plot));
     if (!plot.ShowFaces && !plot.ShowWires)
         return f;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
@@ -441,7 +331,8 @@ FrameArrays PlanFrameArrays(const PlotState &plot, bool cells) {
     return f;
 }
 
-void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &memory) {
+bool FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &memory) {
+    assert(GridInRange(plot));
     f.Positions = memory.Positions;
     f.ColourArray = f.HasColours ? memory.Colours : nullptr;
     f.NormalArray = f.HasNormals ? memory.Normals : nullptr;
@@ -449,7 +340,10 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     f.YLineIndices = memory.YLineIndices;
     f.HasCurrentAtEnd = false;
     if (f.Vertices == 0)
-        return;
+        return true;
+    ColumnTemp *temps = cpu::PerThread<ColumnTemp>();
+    if (temps == nullptr)
+        return false;
     ++Fills;
     const int32_t xsegs = plot.Xsegs, ysegs = plot.Ysegs;
     Coordinates &grid = TheCoordinates();
@@ -484,24 +378,17 @@ void FillFrameArrays(const PlotState &plot, FrameArrays &f, const FrameMemory &m
     const int32_t lineChunks = job.LineIndices ? (rows + ChunkLines - 1) / ChunkLines : 0;
     const int64_t points = int64_t(job.Columns) * rows;
     cpu::RunChunks(columnChunks + lineChunks, cpu::ThreadsFor(points, ParallelPoints),
-                   [&job, columnChunks, rows](int32_t c, int thread) {
+                   [&job, temps, columnChunks, rows](int32_t c, int thread) {
                        if (c < columnChunks) {
                            const int first = c * ChunkColumns;
-                           ComputeColumns(job, cpu::PerThread<ColumnTemp>(thread), first,
+                           ComputeColumns(job, temps[thread], first,
                                           std::min(first + ChunkColumns, job.Columns));
                        } else {
                            const int first = (c - columnChunks) * ChunkLines;
                            FillLines(job, first, std::min(first + ChunkLines, rows));
                        }
                    });
-}
-
-FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells) {
-    return ScratchFrame(plot, cells, false);
-}
-
-FrameArrays KeptFrameArrays(const PlotState &plot, bool cells) {
-    return ScratchFrame(plot, cells, true);
+    return true;
 }
 
 } // namespace morlaine

@@ -1,4 +1,4 @@
-#include "render/array_path.h"
+#include "render/frame_submission.h"
 #include "render/render_probes.h"
 
 #include <GL/gl.h>
@@ -36,20 +36,30 @@ struct Entry {
     PFNGLMULTIDRAWARRAYSPROC MultiDrawArrays = nullptr;
 };
 
-struct State {
-    ArrayPath Path = ArrayPath::ClientArrays;
+// The context's buffers as the kept frame's storage: each buffer's name and storage in
+// bytes, and those mapped between Open and Close.
+class BufferStorage final : public FrameStorage {
+public:
+    bool Open(const FrameArrays &plan, FrameMemory &memory) override;
+    bool Close() override;
+    // Unmaps every mapped buffer; false when one lost its contents.
+    bool Unmap();
+    // Every buffer without storage (a mapped one is unmapped by this), none bound.
+    void Release();
+
     Entry Gl;
     GLuint Names[Buffers] = {};
-    // Each buffer's storage in bytes.
     size_t Sizes[Buffers] = {};
-    // The frame the buffers hold, drawn again while its key stays; and the counts the index
-    // buffers hold the strips' faces and the lines for.
-    bool HasFrame = false;
-    FrameKey Key;
-    FrameArrays Frame;
-    IndexListCounts Strips, Lines;
-    bool AllowBuffers = true, AllowMultiDraw = true, AllowMapRange = true;
+    void *Mapped[Buffers] = {};
+    bool AllowMapRange = true;
     int FailAfter = -1;
+};
+
+struct State {
+    ArrayPath Path = ArrayPath::ClientArrays;
+    BufferStorage Storage;
+    KeptFrame Kept{Storage};
+    bool AllowBuffers = true, AllowMultiDraw = true;
 };
 
 State &TheState() {
@@ -150,27 +160,24 @@ constexpr GLenum Targets[Buffers] = {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_ARRAY_
 // next (a turn of the view draws them again and again).
 constexpr GLenum Usage = GL_DYNAMIC_DRAW;
 
-// Every buffer without storage (a mapped one is unmapped by this), none bound, nothing held.
-void ReleaseBuffers(State &s) {
+void BufferStorage::Release() {
     for (int b = 0; b < Buffers; ++b) {
-        s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        s.Gl.BufferData(Targets[b], 0, nullptr, Usage);
-        s.Sizes[b] = 0;
+        Gl.BindBuffer(Targets[b], Names[b]);
+        Gl.BufferData(Targets[b], 0, nullptr, Usage);
+        Sizes[b] = 0;
+        Mapped[b] = nullptr;
     }
-    s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    s.HasFrame = false;
-    s.Strips = {}, s.Lines = {};
+    Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-// Computes the planned frame straight into the buffers. Every buffer the frame writes gets
-// new storage first (glBufferData with no data, then a map; or a map that invalidates the
-// buffer): draws of earlier frames that may still read the old storage keep it, and the
-// driver need not wait for them. The index buffers that hold the strips' faces or the lines
-// for the frame's counts already are left as they are; a buffer the frame does not use
-// gives its storage back. False, with every buffer released and unbound, when one cannot
-// be had.
-bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
+// Every buffer the frame writes gets new storage first (glBufferData with no data, then a
+// map; or a map that invalidates the buffer): draws of earlier frames that may still read
+// the old storage keep it, and the driver need not wait for them. The index buffers that
+// hold the strips' faces or the lines for the frame's counts already are left as they are;
+// a buffer the frame does not use gives its storage back. False, with every buffer released
+// and unbound, when one cannot be had.
+bool BufferStorage::Open(const FrameArrays &f, FrameMemory &memory) {
     // Errors left by earlier calls are not this frame's (a bounded drain: a lost context
     // may keep reporting).
     for (int k = 0; k < 8 && glGetError() != GL_NO_ERROR; ++k) {
@@ -178,80 +185,87 @@ bool FillBuffers(State &s, const PlotState &plot, FrameArrays &f) {
     const size_t bytes[Buffers] = {f.VertexBytes(), f.HasColours ? f.VertexBytes() : 0,
                                    f.HasNormals ? f.VertexBytes() : 0, f.FaceBytes(),
                                    f.LineBytes()};
-    const bool strips = f.Faces && f.FaceMode == Primitive::QuadStrip;
     bool keep[Buffers] = {};
-    keep[FaceBuffer] = strips && s.Strips.Holds(plot) && s.Sizes[FaceBuffer] == bytes[FaceBuffer];
-    keep[LineBuffer] = f.Wires && s.Lines.Holds(plot) && s.Sizes[LineBuffer] == bytes[LineBuffer];
-    if (!keep[FaceBuffer])
-        s.Strips = {};
-    if (!keep[LineBuffer])
-        s.Lines = {};
-    void *mapped[Buffers] = {};
+    for (void *&mapped : Mapped)
+        mapped = nullptr;
+    keep[FaceBuffer] = memory.KeepStripIndices && Sizes[FaceBuffer] == bytes[FaceBuffer];
+    keep[LineBuffer] = memory.KeepLineIndices && Sizes[LineBuffer] == bytes[LineBuffer];
     bool ok = true;
     for (int b = 0; b < Buffers && ok; ++b) {
-        if (keep[b] || (bytes[b] == 0 && s.Sizes[b] == 0))
+        if (keep[b] || (bytes[b] == 0 && Sizes[b] == 0))
             continue;
-        s.Gl.BindBuffer(Targets[b], s.Names[b]);
+        Gl.BindBuffer(Targets[b], Names[b]);
         // Storage of the same size is given up by the map itself where the context can
         // (glMapBufferRange with GL_MAP_INVALIDATE_BUFFER_BIT): a driver still drawing from
         // it gives new storage, one that is not reuses it (a software driver's fresh
         // storage costs a page fault per page, a third of the frame).
         const bool invalidate =
-            s.AllowMapRange && s.Gl.MapBufferRange != nullptr && bytes[b] == s.Sizes[b];
+            AllowMapRange && Gl.MapBufferRange != nullptr && bytes[b] == Sizes[b];
         GLenum error = GL_NO_ERROR;
         if (!invalidate) {
-            s.Sizes[b] = 0;
-            s.Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, Usage);
+            Sizes[b] = 0;
+            Gl.BufferData(Targets[b], static_cast<GLsizeiptr>(bytes[b]), nullptr, Usage);
             error = glGetError();
             if (error == GL_NO_ERROR)
-                s.Sizes[b] = bytes[b];
+                Sizes[b] = bytes[b];
         }
         if (bytes[b] == 0)
             continue;
-        if (s.FailAfter >= 0 && s.FailAfter-- == 0)
+        if (FailAfter >= 0 && FailAfter-- == 0)
             error = GL_OUT_OF_MEMORY;
         if (error == GL_NO_ERROR && invalidate)
-            mapped[b] = s.Gl.MapBufferRange(Targets[b], 0, static_cast<GLsizeiptr>(bytes[b]),
-                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+            Mapped[b] = Gl.MapBufferRange(Targets[b], 0, static_cast<GLsizeiptr>(bytes[b]),
+                                          GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
         else if (error == GL_NO_ERROR)
-            mapped[b] = s.Gl.MapBuffer(Targets[b], GL_WRITE_ONLY);
-        ok = error == GL_NO_ERROR && mapped[b] != nullptr;
-    }
-    if (ok)
-        FillFrameArrays(
-            plot, f,
-            {static_cast<float *>(mapped[PositionBuffer]),
-             static_cast<float *>(mapped[ColourBuffer]), static_cast<float *>(mapped[NormalBuffer]),
-             static_cast<uint32_t *>(mapped[FaceBuffer]),
-             static_cast<uint32_t *>(mapped[LineBuffer]), keep[FaceBuffer], keep[LineBuffer]});
-    for (int b = 0; b < Buffers; ++b) {
-        if (mapped[b] == nullptr)
-            continue;
-        s.Gl.BindBuffer(Targets[b], s.Names[b]);
-        // Storage lost while mapped (a mode switch, say) leaves the contents undefined.
-        ok = s.Gl.UnmapBuffer(Targets[b]) == GL_TRUE && ok;
+            Mapped[b] = Gl.MapBuffer(Targets[b], GL_WRITE_ONLY);
+        ok = error == GL_NO_ERROR && Mapped[b] != nullptr;
     }
     if (!ok) {
-        ReleaseBuffers(s);
+        Unmap();
+        Release();
         return false;
     }
-    if (strips)
-        s.Strips = {true, plot.Xsegs, plot.Ysegs};
-    if (f.Wires)
-        s.Lines = {true, plot.Xsegs, plot.Ysegs};
+    memory = {static_cast<float *>(Mapped[PositionBuffer]),
+              static_cast<float *>(Mapped[ColourBuffer]),
+              static_cast<float *>(Mapped[NormalBuffer]),
+              static_cast<uint32_t *>(Mapped[FaceBuffer]),
+              static_cast<uint32_t *>(Mapped[LineBuffer]),
+              keep[FaceBuffer],
+              keep[LineBuffer]};
     return true;
+}
+
+bool BufferStorage::Unmap() {
+    bool ok = true;
+    for (int b = 0; b < Buffers; ++b) {
+        if (Mapped[b] == nullptr)
+            continue;
+        Mapped[b] = nullptr;
+        Gl.BindBuffer(Targets[b], Names[b]);
+        // Storage lost while mapped (a mode switch, say) leaves the contents undefined.
+        ok = Gl.UnmapBuffer(Targets[b]) == GL_TRUE && ok;
+    }
+    return ok;
+}
+
+bool BufferStorage::Close() {
+    if (Unmap())
+        return true;
+    Release();
+    return false;
 }
 
 // Sends a computed frame: from the bound buffers (offsets) or from the arrays' memory.
 void Submit(State &s, const FrameArrays &f, bool buffers) {
-    Entry gl = s.Gl;
+    const BufferStorage &storage = s.Storage;
+    Entry gl = storage.Gl;
     if (!s.AllowMultiDraw)
         gl.MultiDrawElements = nullptr, gl.MultiDrawArrays = nullptr;
     // Where each array starts: an offset in its bound buffer, or the memory itself.
     auto source = [&](BufferName name, const void *data) -> const void * {
         if (!buffers)
             return data;
-        s.Gl.BindBuffer(GL_ARRAY_BUFFER, s.Names[name]);
+        storage.Gl.BindBuffer(GL_ARRAY_BUFFER, storage.Names[name]);
         return nullptr;
     };
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -266,7 +280,7 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     }
     if (f.Faces) {
         if (buffers)
-            s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[FaceBuffer]);
+            storage.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, storage.Names[FaceBuffer]);
         const void *start = buffers ? nullptr : f.FaceIndices;
         // The cells as one list of triangles: one call whatever their number.
         if (f.FaceMode == Primitive::TriangleStrip)
@@ -279,7 +293,7 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
         glColor3fv(WireGrey);
         DrawRuns(gl, f.XLines, f.VerticesPerXLine);
         if (buffers)
-            s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Names[LineBuffer]);
+            storage.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, storage.Names[LineBuffer]);
         DrawIndexed(gl, GL_LINE_STRIP, f.YLines, f.IndicesPerYLine,
                     buffers ? nullptr : f.YLineIndices);
     }
@@ -288,8 +302,8 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
     glDisableClientState(GL_NORMAL_ARRAY);
     if (buffers) {
         // The storage stays: the next frame of the same key draws it again.
-        s.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-        s.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        storage.Gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        storage.Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     // A draw with the colour (normal) array leaves the current colour (normal) undefined:
     // it becomes the last vertex's, as the same vertices sent one by one leave it.
@@ -299,72 +313,48 @@ void Submit(State &s, const FrameArrays &f, bool buffers) {
         glNormal3fv(f.CurrentAtEnd.Normal);
 }
 
-void DrawFrame(const PlotState &plot, bool cells) {
-    State &s = TheState();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3fv(FrameWhite);
-    FrameArrays f = PlanFrameArrays(plot, cells);
-    if (f.Vertices == 0) // neither faces nor wires: the clear alone
-        return;
-    if (s.Path == ArrayPath::BufferObjects && s.AllowBuffers) {
-        const FrameKey key = FrameKeyOf(plot, cells);
-        if (s.HasFrame && SameFrame(s.Key, key)) {
-            Submit(s, s.Frame, true);
-            return;
-        }
-        s.HasFrame = false;
-        if (FillBuffers(s, plot, f)) {
-            s.HasFrame = true, s.Key = key, s.Frame = f;
-            Submit(s, f, true);
-            return;
-        }
-    }
-    Submit(s, KeptFrameArrays(plot, cells), false);
-}
-
 } // namespace
 
 void ChooseArrayPath() {
     State &s = TheState();
-    s.Gl = Entry{};
+    BufferStorage &storage = s.Storage;
+    storage.Gl = Entry{};
     const int version = GLVersion();
     if (version >= 14) {
-        s.Gl.MultiDrawElements =
+        storage.Gl.MultiDrawElements =
             Lookup<PFNGLMULTIDRAWELEMENTSPROC>("glMultiDrawElements", "glMultiDrawElementsEXT");
-        s.Gl.MultiDrawArrays =
+        storage.Gl.MultiDrawArrays =
             Lookup<PFNGLMULTIDRAWARRAYSPROC>("glMultiDrawArrays", "glMultiDrawArraysEXT");
     } else if (HasExtension("GL_EXT_multi_draw_arrays")) {
-        s.Gl.MultiDrawElements =
+        storage.Gl.MultiDrawElements =
             Lookup<PFNGLMULTIDRAWELEMENTSPROC>("glMultiDrawElementsEXT", nullptr);
-        s.Gl.MultiDrawArrays = Lookup<PFNGLMULTIDRAWARRAYSPROC>("glMultiDrawArraysEXT", nullptr);
+        storage.Gl.MultiDrawArrays =
+            Lookup<PFNGLMULTIDRAWARRAYSPROC>("glMultiDrawArraysEXT", nullptr);
     }
     const bool core = version >= 15;
     if (core || HasExtension("GL_ARB_vertex_buffer_object")) {
-        s.Gl.GenBuffers = Lookup<PFNGLGENBUFFERSPROC>(core ? "glGenBuffers" : "glGenBuffersARB",
-                                                      core ? "glGenBuffersARB" : nullptr);
-        s.Gl.BindBuffer = Lookup<PFNGLBINDBUFFERPROC>(core ? "glBindBuffer" : "glBindBufferARB",
-                                                      core ? "glBindBufferARB" : nullptr);
-        s.Gl.BufferData = Lookup<PFNGLBUFFERDATAPROC>(core ? "glBufferData" : "glBufferDataARB",
-                                                      core ? "glBufferDataARB" : nullptr);
-        s.Gl.MapBuffer = Lookup<PFNGLMAPBUFFERPROC>(core ? "glMapBuffer" : "glMapBufferARB",
-                                                    core ? "glMapBufferARB" : nullptr);
-        s.Gl.UnmapBuffer = Lookup<PFNGLUNMAPBUFFERPROC>(core ? "glUnmapBuffer" : "glUnmapBufferARB",
-                                                        core ? "glUnmapBufferARB" : nullptr);
+        storage.Gl.GenBuffers = Lookup<PFNGLGENBUFFERSPROC>(
+            core ? "glGenBuffers" : "glGenBuffersARB", core ? "glGenBuffersARB" : nullptr);
+        storage.Gl.BindBuffer = Lookup<PFNGLBINDBUFFERPROC>(
+            core ? "glBindBuffer" : "glBindBufferARB", core ? "glBindBufferARB" : nullptr);
+        storage.Gl.BufferData = Lookup<PFNGLBUFFERDATAPROC>(
+            core ? "glBufferData" : "glBufferDataARB", core ? "glBufferDataARB" : nullptr);
+        storage.Gl.MapBuffer = Lookup<PFNGLMAPBUFFERPROC>(core ? "glMapBuffer" : "glMapBufferARB",
+                                                          core ? "glMapBufferARB" : nullptr);
+        storage.Gl.UnmapBuffer = Lookup<PFNGLUNMAPBUFFERPROC>(
+            core ? "glUnmapBuffer" : "glUnmapBufferARB", core ? "glUnmapBufferARB" : nullptr);
     }
     if (version >= 30 || HasExtension("GL_ARB_map_buffer_range"))
-        s.Gl.MapBufferRange = Lookup<PFNGLMAPBUFFERRANGEPROC>("glMapBufferRange", nullptr);
-    const bool buffers = s.Gl.GenBuffers != nullptr && s.Gl.BindBuffer != nullptr &&
-                         s.Gl.BufferData != nullptr && s.Gl.MapBuffer != nullptr &&
-                         s.Gl.UnmapBuffer != nullptr;
+        storage.Gl.MapBufferRange = Lookup<PFNGLMAPBUFFERRANGEPROC>("glMapBufferRange", nullptr);
+    const bool buffers = storage.Gl.GenBuffers != nullptr && storage.Gl.BindBuffer != nullptr &&
+                         storage.Gl.BufferData != nullptr && storage.Gl.MapBuffer != nullptr &&
+                         storage.Gl.UnmapBuffer != nullptr;
     s.Path = buffers ? ArrayPath::BufferObjects : ArrayPath::ClientArrays;
     if (buffers)
-        s.Gl.GenBuffers(Buffers, s.Names);
-    for (size_t &size : s.Sizes)
+        storage.Gl.GenBuffers(Buffers, storage.Names);
+    for (size_t &size : storage.Sizes)
         size = 0;
-    s.HasFrame = false;
-    s.Strips = {}, s.Lines = {};
+    s.Kept.Forget();
 }
 
 ArrayPath CurrentArrayPath() {
@@ -372,25 +362,32 @@ ArrayPath CurrentArrayPath() {
 }
 
 bool MultiDrawAvailable() {
-    return TheState().Gl.MultiDrawElements != nullptr;
+    return TheState().Storage.Gl.MultiDrawElements != nullptr;
 }
 
 void LimitArrayPath(bool buffers, bool multiDraw, bool mapRange) {
     TheState().AllowBuffers = buffers;
     TheState().AllowMultiDraw = multiDraw;
-    TheState().AllowMapRange = mapRange;
+    TheState().Storage.AllowMapRange = mapRange;
 }
 
 void FailBufferUpload(int skip) {
-    TheState().FailAfter = skip;
+    TheState().Storage.FailAfter = skip;
 }
 
-void DrawStrips(const PlotState &plot) {
-    DrawFrame(plot, false);
+KeptFrame *KeptBuffers() {
+    State &s = TheState();
+    return s.Path == ArrayPath::BufferObjects && s.AllowBuffers ? &s.Kept : nullptr;
 }
 
-void DrawCells(const PlotState &plot) {
-    DrawFrame(plot, true);
+void SubmitFrame(const FrameToSubmit &frame) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3fv(FrameWhite);
+    if (frame.Arrays.Vertices == 0) // neither faces nor wires: the clear alone
+        return;
+    Submit(TheState(), frame.Arrays, frame.InBuffers);
 }
 
 } // namespace morlaine

@@ -1,9 +1,9 @@
 // The per-point rules of a frame and the call stream the program sends on the smallest grids: the
 // rules as the reference renderer writes them, and the program's stream against the same
 // expected values.
+#include "render/frame_arrays.h"
 #include "support/frame_calls.h"
 #include "support/reference_renderer.h"
-#include "render/surface_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-// Surface renderer: one frame of the sampled grid, as faces (quad strips or two-triangle
-// cells) and a wire overlay, with per-vertex height colour bands and normals.
+// The frame's arrays: one frame of the sampled grid as vertex arrays and index lists, faces
+// (quad strips or two-triangle cells) and a wire overlay, with per-vertex height colour
+// bands and normals.
 //
-// A frame comes in two steps. First the vertex arrays of the frame: the position of every
-// grid point, its band colour (when ColourBands is on) and its normal (when Lighting is on),
-// on all cores and in vector code, and the index lists of the primitives (faces, cells split
-// along their shorter diagonal, lines of constant y), into memory made once. A point shared
-// by several primitives is computed once per frame instead of once per use, and the arrays
-// are kept while everything they are computed from stays (FrameKey), so that a frame that
-// only the camera or the viewport changed computes nothing. Then the frame is handed to
-// OpenGL as those arrays (render/array_path.h). The tests expand the arrays into the call
+// The position of every grid point, its band colour (when ColourBands is on) and its normal
+// (when Lighting is on) are computed on all cores and in vector code, with the index lists
+// of the primitives (faces, cells split along their shorter diagonal, lines of constant y),
+// into memory the caller gives. A point shared by several primitives is computed once per
+// frame instead of once per use. Which frame a memory holds, and whether the next frame can
+// draw it again, is the kept frame's (render/kept_frame.h); how the arrays reach OpenGL is
+// the submission's (render/frame_submission.h). The tests expand the arrays into the call
 // stream they stand for, every vertex with its colour and normal, and hold it to the
 // immediate-mode calls of the per-point rules.
 //
@@ -25,7 +25,7 @@
 
 namespace morlaine {
 
-// The primitives, by their OpenGL values (render/array_path.cpp checks them).
+// The primitives, by their OpenGL values (render/frame_submission.cpp checks them).
 enum class Primitive : uint32_t {
     LineStrip = 0x0003,
     TriangleStrip = 0x0005,
@@ -51,9 +51,20 @@ inline constexpr double BandFrequency[3] = {0.1, 0.23, 0.5};
 inline constexpr float FrameWhite[3] = {1, 1, 1};
 inline constexpr float WireGrey[3] = {0.5f, 0.5f, 0.5f};
 
-// DrawMethod's values: faces as quad strips (DrawStrips) or as split cells (DrawCells). Any
-// other value draws nothing at all, not even a clear.
+// DrawMethod's values: faces as quad strips or as split cells. Any other value draws
+// nothing at all, not even a clear.
 inline constexpr int32_t StripsMethod = 0, CellsMethod = 1;
+
+// The frame DrawMethod asks for; every drawer of frames (the scene, the tests' reference
+// renderer and call stream) chooses by this.
+enum class FrameMethod { None, Strips, Cells };
+inline FrameMethod FrameMethodOf(const PlotState &plot) {
+    if (plot.DrawMethod == StripsMethod)
+        return FrameMethod::Strips;
+    if (plot.DrawMethod == CellsMethod)
+        return FrameMethod::Cells;
+    return FrameMethod::None;
+}
 
 // Indices of a cell in FrameArrays, and where its strip's four vertices are among them.
 inline constexpr int32_t CellIndices = 6;
@@ -114,47 +125,15 @@ struct FrameMemory {
     bool KeepStripIndices = false, KeepLineIndices = false;
 };
 
-// The grid counts an index list was written for, when it depends on nothing else (the
-// strips' faces, the lines of constant y).
-struct IndexListCounts {
-    bool Held = false;
-    int32_t Xsegs = 0, Ysegs = 0;
-    bool Holds(const PlotState &plot) const {
-        return Held && Xsegs == plot.Xsegs && Ysegs == plot.Ysegs;
-    }
-};
-
-// Everything a frame's arrays are computed from: the heights (by their generation), the
-// ranges, the clamp and the scale, the counts, the faces' method and the flags that decide
-// what is sent. Frames of the same key have the same arrays, bit for bit; a key whose
-// heights generation is 0 (heights of unknown origin) is the same as no other.
-struct FrameKey {
-    uint64_t HeightsGeneration = 0;
-    double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0, Zmin = 0, Zmax = 0, Zscale = 0;
-    int32_t Xsegs = 0, Ysegs = 0;
-    bool Cells = false, Faces = false, Wires = false, Colours = false, Normals = false;
-};
-FrameKey FrameKeyOf(const PlotState &plot, bool cells);
-// The values compared by their bits: a NaN bound is the same as itself, -0 differs from 0.
-bool SameFrame(const FrameKey &a, const FrameKey &b);
-
-// The frame's primitives and sizes, without its values. cells picks the faces of
-// DrawCells, else those of DrawStrips. Requires GridInRange(plot).
+// The frame's primitives and sizes, without its values. cells picks split cells for the
+// faces, else quad strips.
 FrameArrays PlanFrameArrays(const PlotState &plot, bool cells);
 
 // Computes a planned frame's arrays into the given memory on the worker threads
-// (cpu/workers.h, the caller's thread included). One caller at a time (the user-interface
-// thread); allocates nothing after its first call.
-void FillFrameArrays(const PlotState &plot, FrameArrays &frame, const FrameMemory &memory);
-
-// Plans and computes the frame into the renderer's scratch, made on first use (about 64 MiB
-// for the largest grid, touched only as far as the frames reach); the arrays stay valid
-// until the next call of this or KeptFrameArrays.
-FrameArrays ComputeFrameArrays(const PlotState &plot, bool cells);
-
-// The same, computed only when the scratch does not hold the frame of the same key
-// already; the index lists that depend only on the counts and the method are kept across
-// surfaces too.
-FrameArrays KeptFrameArrays(const PlotState &plot, bool cells);
+// (cpu/workers.h, the caller's thread included); requires GridInRange(plot). One caller at
+// a time (the user-interface thread). Its only memory is the threads' scratch, taken by
+// its first call that can have it: false, with nothing written, while it cannot be had.
+[[nodiscard]] bool FillFrameArrays(const PlotState &plot, FrameArrays &frame,
+                                   const FrameMemory &memory);
 
 } // namespace morlaine
