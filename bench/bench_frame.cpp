@@ -16,7 +16,11 @@
 //              dragged field with "Dynamic change");
 //   move       resample plus frame, as one move of a drag of u draws;
 //   rangemove  the same for a drag of the x range's end, which moves every grid point;
-//   swap       the buffer swap after a frame (glXSwapBuffers then glFinish).
+//   swap       the buffer swap after a frame (glXSwapBuffers then glFinish);
+//   axesturn   a turn with the axes on: the turned frame, then the axes box, its ticks and
+//              numbers over it (render/axes_overlay.h, glyphs of 8 x 15 pixels), glFinish;
+//   axes       the axes alone, drawn over the frame just drawn, then glFinish: their part
+//              of a frame with the axes on.
 // All of it twice, on two drivers, each in a process of its own: Mesa's software rasteriser
 // (llvmpipe) and Mesa's no-op driver (GALLIUM_NOOP=1), which runs the whole OpenGL front end
 // and draws nothing: the CPU time that the user of a graphics card pays for a frame. Each
@@ -37,10 +41,12 @@
 #include "fields/field_table.h"
 #include "platform/allocator.h"
 #include "plot/plot_state.h"
+#include "render/axes_overlay.h"
 #include "render/frame_arrays.h"
 #include "render/kept_frame.h"
 #include "render/render_probes.h"
 #include "render/scene.h"
+#include "support/block_glyphs.h"
 #include "support/frame_calls.h"
 #include "support/gl_sink.h"
 #include "support/glx_window.h"
@@ -185,10 +191,12 @@ struct Figure {
 };
 
 struct Result {
-    Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap;
+    Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap, axesturn,
+        axes;
 };
 
-Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl) {
+Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl,
+               AxesOverlay &axes) {
     plot.Xsegs = plot.Ysegs = c.segs;
     plot.DrawMethod = c.method;
     plot.Lighting = c.lighting;
@@ -236,6 +244,18 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
         time(r.reference, [&] {
             GLSink sink;
             reference::SetupGLDraw(plot, sink);
+            glFinish();
+        });
+        time(r.axesturn, [&] {
+            plot.ViewRotZ -= 0.2;
+            plot.ShowAxes = true;
+            SetupCamera(plot, ViewWidth, ViewHeight);
+            SetupGLDraw(plot, &axes);
+            glFinish();
+            plot.ShowAxes = false;
+        });
+        time(r.axes, [&] {
+            axes.Draw(plot);
             glFinish();
         });
         time(r.arrays, [&] { ComputeFrameArrays(plot, c.method == 1); });
@@ -328,6 +348,10 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     CompileFormula(plot->FormulaText.View(), plot->Code);
     ApplyFixedGLState();
     SetupViewport(ViewWidth, ViewHeight);
+    // Glyphs of the size the window's font gives at scale 1.
+    const GlyphAtlas glyphs = test::BlockGlyphs(8, 15, 7);
+    AxesOverlay axes;
+    axes.UseGlyphs(&glyphs);
     std::printf("renderer %s, %s, %s, view %dx%d, %d rounds, LP_NUM_THREADS=%s\n",
                 reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char *>(glGetString(GL_VERSION)),
@@ -358,9 +382,10 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
         plot->ViewRotZ = rotZ;
         PrintMemory("after the program's frames at 1023");
     }
-    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, median/lowest)\n",
+    std::printf("%-20s %15s %15s %15s %15s %15s %15s %15s %15s %15s %15s %15s  (ms, "
+                "median/lowest)\n",
                 "config", "frame", "turn", "immediate", "reference", "arrays", "resample", "move",
-                "rangemove", "swap");
+                "rangemove", "swap", "axesturn", "axes");
     std::vector<std::pair<Config, Result>> results;
     for (int segs : {1023, 101}) {
         if (onlySegs != 0 && onlySegs != segs)
@@ -368,15 +393,17 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
         for (int method : {0, 1})
             for (bool lighting : {false, true}) {
                 const Config c{segs, method, lighting};
-                const Result r = Measure(*plot, c, rounds, gl);
+                const Result r = Measure(*plot, c, rounds, gl, axes);
                 std::printf("%-20s", c.Name().c_str());
-                for (const Figure *f : {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays,
-                                        &r.resample, &r.move, &r.rangemove, &r.swap})
+                for (const Figure *f :
+                     {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays, &r.resample,
+                      &r.move, &r.rangemove, &r.swap, &r.axesturn, &r.axes})
                     std::printf(" %7.2f/%7.2f", f->Med(), f->Min());
                 std::printf("\n%-20s", "  cpu (median)");
-                for (const Figure *f : {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays,
-                                        &r.resample, &r.move, &r.rangemove, &r.swap})
-                    std::printf(" %15.2f", f->CpuMed());
+                for (const Figure *f :
+                     {&r.frame, &r.turn, &r.immediate, &r.reference, &r.arrays, &r.resample,
+                      &r.move, &r.rangemove, &r.swap, &r.axesturn, &r.axes})
+                    std::printf(" %15.3f", f->CpuMed());
                 std::printf("\n");
                 std::fflush(stdout);
                 results.emplace_back(c, r);
@@ -416,6 +443,20 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     for (const auto &[c, r] : results)
         std::printf("ratio %scpu_frame_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
                     r.frame.CpuMed() / r.immediate.CpuMed());
+    // The axes: a turn with them against one without, their own CPU time in a frame in ms
+    // (at most 1 on the no-op driver), and that time against a frame's (at most 0.02 on
+    // llvmpipe at 1023).
+    for (const auto &[c, r] : results)
+        std::printf("ratio %saxes_turn_%s_vs_turn %.4f\n", p, c.Name().c_str(),
+                    r.axesturn.Med() / r.turn.Med());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %scpu_axes_turn_%s_vs_turn %.4f\n", p, c.Name().c_str(),
+                    r.axesturn.CpuMed() / r.turn.CpuMed());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %scpu_axes_%s_ms %.4f\n", p, c.Name().c_str(), r.axes.CpuMed());
+    for (const auto &[c, r] : results)
+        std::printf("ratio %scpu_axes_%s_vs_frame %.4f\n", p, c.Name().c_str(),
+                    r.axes.CpuMed() / r.frame.CpuMed());
     return 0;
 }
 

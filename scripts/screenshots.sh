@@ -2,6 +2,7 @@
 # Makes the README's screenshots from the real program in a virtual X server:
 #   docs/screenshots/start.png        the window as it opens
 #   docs/screenshots/light-wires.png  with lighting (L) and the wire grid (W)
+#   docs/screenshots/axes.png         lit faces with the axes (A), the eye moved away
 # The buttons are found through the accessibility bus and clicked with real X input.
 # Usage: scripts/screenshots.sh   (builds the program first)
 set -euo pipefail

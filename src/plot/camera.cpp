@@ -154,6 +154,12 @@ bool ProjectToWindow(const Camera &camera, Point3 p, WindowPoint &out) {
     return true;
 }
 
+Point3 EyeOf(const Camera &camera) {
+    // The eye is eye space's origin, which the projection sends to clip (0, 0, c, 0).
+    const auto e = Transform(camera.Inverse, 0, 0, 1, 0);
+    return {e[0] / e[3], e[1] / e[3], e[2] / e[3]};
+}
+
 Ray RayThroughWindowPoint(const Camera &camera, double windowX, double windowY) {
     const Point3 a = Unproject(camera, windowX, windowY, 0);
     const Point3 b = Unproject(camera, windowX, windowY, 1);

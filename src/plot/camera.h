@@ -56,6 +56,9 @@ struct Ray {
 };
 Ray RayThroughWindowPoint(const Camera &camera, double windowX, double windowY);
 
+// Where the eye is, in plot coordinates: the point every ray of the view starts from.
+Point3 EyeOf(const Camera &camera);
+
 // The window point of the centre of a device pixel (column, row from the top).
 inline constexpr double PixelCentreX(int column) {
     return column + 0.5;

@@ -61,6 +61,7 @@ void SetupPlotDefaults(PlotState &plot) {
     plot.Lighting = false;
     plot.ColourBands = true;
     plot.ShowFaces = true;
+    plot.ShowAxes = false;
 }
 
 } // namespace morlaine

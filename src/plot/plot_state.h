@@ -57,6 +57,7 @@ struct PlotState {
     double PressViewDist = 0, PressViewRotZ = 0, PressViewRotX = 0;
     uint8_t DragButton = 0; // 0 left, 1 right, 2 middle
     bool ColourBands = false, ShowFaces = false, ShowWires = false, Lighting = false;
+    bool ShowAxes = false; // the axes box with its ticks and numbers (toolbar A)
     bool ScrubIsCount = false;
     bool DynamicChange = false;
     double ParamU = 0, ParamV = 0, ParamW = 0, ParamT = 0;
@@ -87,8 +88,10 @@ int32_t SegmentCount(double value);
 // samplers call it; so does anyone else who writes Heights.
 void NewHeightsGeneration(PlotState &plot);
 
-// The plot half of the view's initialise handler: defaults, the engine's plot variables
-// (StartPlotVariables) and their slots, the parameter fields. Neither compiles nor samples.
+// The plot's start: defaults, the engine's plot variables (StartPlotVariables) and their
+// slots, the parameter fields. The main window calls it from its constructor, before the
+// view's context exists, so the plot is set up whatever becomes of the context. Neither
+// compiles nor samples.
 void SetupPlotDefaults(PlotState &plot);
 
 // Fits Zscale, Zmin and Zmax to the statistics of the last sampling. Returns false and

@@ -1,6 +1,8 @@
 #include "render/frame_arrays.h"
 #include "render/render_probes.h"
 
+#include "plot/drawn_surface.h"
+
 #include "cpu/vector_code.h"
 #include "cpu/workers.h"
 
@@ -58,22 +60,6 @@ struct ColumnTemp {
     float Z[GridSize], Red[GridSize], Green[GridSize], Blue[GridSize];
     float NormalX[GridSize], NormalY[GridSize], NormalZ[GridSize];
     uint8_t SplitAC[GridSize];
-};
-
-// The drawn height of a sample: the clamp as selections, which vectorise: above Zmax becomes
-// Zmax, then anything not at least Zmin (NaN included) becomes Zmin, each bound rounded to
-// single; then scaled.
-struct DrawnHeight {
-    double Zmax, Zmin, Zscale;
-    float ZmaxF, ZminF;
-    explicit DrawnHeight(const PlotState &plot)
-        : Zmax(plot.Zmax), Zmin(plot.Zmin), Zscale(plot.Zscale),
-          ZmaxF(static_cast<float>(plot.Zmax)), ZminF(static_cast<float>(plot.Zmin)) {}
-    [[gnu::always_inline]] float operator()(float v) const {
-        v = v > Zmax ? ZmaxF : v;
-        v = v >= Zmin ? v : ZminF;
-        return static_cast<float>(static_cast<double>(v) * Zscale);
-    }
 };
 
 // The band colours of column h's rows 0..ysegs, plane by plane.
@@ -185,15 +171,10 @@ struct DrawnHeight {
     for (int j = 0; j < ysegs; ++j) {
         const double za = z[j], zd = z[j + 1];
         const double zb = drawn(h1[j]), zc = drawn(h1[j + 1]);
-        const double y0 = y[j], y1 = y[j + 1];
-        const double acx = x0 - x1, acy = y0 - y1, acz = za - zc;
-        const double bdx = x1 - x0, bdy = y0 - y1, bdz = zb - zd;
-        const float d1 = static_cast<float>(acx * acx + acy * acy + acz * acz);
-        const float d2 = static_cast<float>(bdx * bdx + bdy * bdy + bdz * bdz);
         const uint32_t pa = a + uint32_t(j), pb = b + uint32_t(j);
         const uint32_t pc = pb + 1, pd = pa + 1;
-        // B C A D (diagonal A-C) when d1 < d2 or unordered, else C D B A.
-        const bool ac = !(d1 >= d2);
+        // B C A D (diagonal A-C), else C D B A.
+        const bool ac = SplitAC(x0, x1, y[j], y[j + 1], za, zb, zc, zd);
         split[j] = ac;
         // The strip's two triangles: (v0, v1, v2) and (v2, v1, v3).
         const uint32_t v0 = ac ? pb : pc, v1 = ac ? pc : pd, v2 = ac ? pa : pb;

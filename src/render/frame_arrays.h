@@ -17,6 +17,7 @@
 // stream and its pixels are held to bit for bit; here they exist only in their column form.
 #pragma once
 
+#include "plot/drawn_surface.h"
 #include "plot/plot_state.h"
 
 #include <cmath>
@@ -50,10 +51,6 @@ inline constexpr double BandFrequency[3] = {0.1, 0.23, 0.5};
 // set before the wires, which they show without ColourBands.
 inline constexpr float FrameWhite[3] = {1, 1, 1};
 inline constexpr float WireGrey[3] = {0.5f, 0.5f, 0.5f};
-
-// DrawMethod's values: faces as quad strips or as split cells. Any other value draws
-// nothing at all, not even a clear.
-inline constexpr int32_t StripsMethod = 0, CellsMethod = 1;
 
 // The frame DrawMethod asks for; every drawer of frames (the scene, the tests' reference
 // renderer and call stream) chooses by this.

@@ -1,4 +1,5 @@
 #include "render/scene.h"
+#include "render/axes_overlay.h"
 #include "render/frame_submission.h"
 #include "render/kept_frame.h"
 
@@ -75,7 +76,7 @@ bool LackedMemory = false;
 
 } // namespace
 
-void SetupGLDraw(const PlotState &plot) {
+void SetupGLDraw(const PlotState &plot, AxesOverlay *axes) {
     LackedMemory = false;
     const FrameMethod method = FrameMethodOf(plot);
     if (method == FrameMethod::None)
@@ -83,6 +84,8 @@ void SetupGLDraw(const PlotState &plot) {
     const FrameToSubmit frame = TakeFrame(plot, method, KeptBuffers());
     LackedMemory = frame.OutOfMemory;
     SubmitFrame(frame);
+    if (plot.ShowAxes && axes != nullptr)
+        axes->Draw(plot);
 }
 
 bool FrameLackedMemory() {

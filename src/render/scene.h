@@ -7,6 +7,8 @@
 
 namespace morlaine {
 
+class AxesOverlay;
+
 // The OpenGL half of the view's initialise handler, on a fresh context: black clear
 // colour, depth test, filled polygons both sides, two-sided lighting with lights 0
 // (1, 1, 1, 0) and 1 (-1, -1, -1, 0), shininess 40, white front specular, colour material
@@ -32,8 +34,9 @@ void SetupCamera(const PlotState &plot, int width, int height);
 
 // The view's draw handler on the current context: the frame DrawMethod asks for
 // (render/frame_arrays.h: FrameMethodOf), kept (render/kept_frame.h), then submitted
-// (render/frame_submission.h).
-void SetupGLDraw(const PlotState &plot);
+// (render/frame_submission.h); then, when ShowAxes is on and an overlay is given, the axes
+// over it (render/axes_overlay.h). A DrawMethod that draws nothing draws no axes either.
+void SetupGLDraw(const PlotState &plot, AxesOverlay *axes = nullptr);
 
 // Whether the memory of the last SetupGLDraw's arrays could not be had: that frame was the
 // clear alone, the plot state is as it was, and the next frame asks again.

@@ -8,8 +8,11 @@
 #include "platform/mouse_events.h"
 #include "platform/pointer.h"
 #include "platform/window_manager.h"
+#include "plot/pick.h"
+#include "render/axes_overlay.h"
 #include "render/scene.h"
 #include "ui/about_dialog.h"
+#include "ui/axes_glyphs.h"
 #include "ui/formula_box.h"
 #include "ui/information_icon.h"
 #include "ui/labeled_edit.h"
@@ -23,6 +26,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -82,6 +86,13 @@ void BindMouse(TMouseEvents<Sender> &events, TMainForm *form, MouseHandler down,
     events.OnMouseUp = bind(up);
 }
 
+// The value under the pointer's text: "x = X   y = Y   F = VALUE", each number in the
+// fields' number text without its leading blanks.
+QString PointerValueText(double x, double y, double value) {
+    const auto number = [](double v) { return QString::fromStdString(FormatReal(v)).trimmed(); };
+    return QStringLiteral("x = %1   y = %2   F = %3").arg(number(x), number(y), number(value));
+}
+
 } // namespace
 
 // What the drag handlers need of the window: camera, view, resampling and the fields' texts.
@@ -112,7 +123,7 @@ TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>()),
       plot_(std::make_unique<PlotState>()), dragHost_(std::make_unique<DragHost>(*this)),
       drags_(std::make_unique<TDragHandlers>(*plot_, PointerWarp, *dragHost_)),
-      normalGeometry_(new TNormalGeometry(*this)) {
+      normalGeometry_(new TNormalGeometry(*this)), axes_(std::make_unique<AxesOverlay>()) {
     // The stored layout: the window's own settings, then the controls in stored order.
     ui_->setupUi(this);
     ui_->SpeedButton1->setIcon(InformationIcon());
@@ -166,6 +177,8 @@ void TMainForm::CreateSetupGL() {
     // pixel high.
     setupGL_->setFocusPolicy(Qt::NoFocus);
     setupGL_->setMinimumSize(1, 1);
+    // Moves with no button down reach the view too, for the value under the pointer.
+    setupGL_->setMouseTracking(true);
     setupGL_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui_->ViewRow->insertWidget(0, setupGL_, 1);
 }
@@ -189,6 +202,7 @@ void TMainForm::WireEvents() {
     onClick(ui_->DynaChg, &TMainForm::DynaChgClick);
     onClick(ui_->SpeedButton2, &TMainForm::SpeedButton2Click);
     onClick(ui_->ResizeButton, &TMainForm::ResizeButtonClick);
+    onClick(ui_->AxesButton, &TMainForm::AxesButtonClick);
     connect(ui_->HelpAboutItem, &QAction::triggered, this,
             [this] { HelpAbout(ui_->HelpAboutItem); });
     connect(ui_->Quit1, &QAction::triggered, this, [this] { Quit1Click(ui_->Quit1); });
@@ -208,6 +222,10 @@ void TMainForm::WireEvents() {
 
     // The toolbar is resized by the window's layout: its resize keeps DynaChg at its end.
     ui_->SpeedBar->installEventFilter(this);
+    // The pointer leaving the view empties the value under the pointer.
+    setupGL_->installEventFilter(this);
+    if (QLabel *panel = ui_->StatusLine->Panel(1))
+        panel->setAccessibleName(QStringLiteral("Value under the pointer"));
 }
 
 // ---- Controls ---------------------------------------------------------------------------
@@ -251,6 +269,39 @@ void TMainForm::SetStatus(const QString &text) {
 
 QString TMainForm::Status() const {
     return ui_->StatusLine->PanelText(0);
+}
+
+QString TMainForm::PointerValue() const {
+    return ui_->StatusLine->PanelText(1);
+}
+
+void TMainForm::HidePointerValue() {
+    pointerValueHidden_ = true;
+    ui_->StatusLine->SetPanelText(1, QString());
+}
+
+void TMainForm::ShowPointerValue() {
+    QString text;
+    // The window system's own pixel of the pointer: a mouse event's position in the
+    // toolkit's units may be a pixel off at a scale of 2 or more. It is asked for only when
+    // a pick may run: never during a drag, after a key turn, with nothing drawn (no context,
+    // or a frame that lacked memory), or with the pointer off the view; nor with a button
+    // down.
+    TMouseWarp::Point pointer, origin;
+    bool buttonHeld = false;
+    if (!PointerWarp.Active && !pointerValueHidden_ && setupGL_->ContextReady() &&
+        !FrameLackedMemory() && setupGL_->underMouse() &&
+        platform::PointerState(pointer.X, pointer.Y, buttonHeld) && !buttonHeld &&
+        platform::ScreenPositionOf(setupGL_, 0, 0, origin.X, origin.Y)) {
+        const qreal ratio = setupGL_->devicePixelRatioF();
+        const ViewSize view{qRound(setupGL_->width() * ratio), qRound(setupGL_->height() * ratio)};
+        const int column = pointer.X - origin.X, row = pointer.Y - origin.Y;
+        SurfacePoint hit;
+        if (column >= 0 && column < view.Width && row >= 0 && row < view.Height &&
+            PickPixel(*plot_, CameraOf(*plot_, view), column, row, hit))
+            text = PointerValueText(hit.X, hit.Y, FormulaValueAt(*plot_, hit.X, hit.Y).Value);
+    }
+    ui_->StatusLine->SetPanelText(1, text);
 }
 
 // ---- Operations -------------------------------------------------------------------------
@@ -362,6 +413,8 @@ bool TMainForm::event(QEvent *event) {
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ui_->SpeedBar && event->type() == QEvent::Resize)
         FormResize(this);
+    if (watched == setupGL_ && event->type() == QEvent::Leave)
+        ui_->StatusLine->SetPanelText(1, QString());
     // The About box closed: the keyboard goes back to the control that had it, also where
     // no window manager hands the focus on.
     if (watched == aboutDlg_ && event->type() == QEvent::Hide && !destroying_ && isVisible() &&
@@ -400,8 +453,17 @@ void TMainForm::SetupGLResize(TSetupGL *sender) {
     SetupCamera();
 }
 
-void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
-    morlaine::SetupGLDraw(*plot_);
+void TMainForm::SetupGLDraw(TSetupGL *sender) {
+    if (plot_->ShowAxes) {
+        // Glyphs once per font and scale.
+        const double ratio = sender->devicePixelRatioF();
+        if (glyphs_ == nullptr || glyphs_->Scale != ratio || glyphsFont_ != font()) {
+            glyphs_ = std::make_unique<GlyphAtlas>(MakeGlyphAtlas(font(), ratio));
+            glyphsFont_ = font();
+            axes_->UseGlyphs(glyphs_.get());
+        }
+    }
+    morlaine::SetupGLDraw(*plot_, axes_.get());
     // A frame without memory covers the status with its message until a frame draws again.
     if (FrameLackedMemory() && !frameHidesStatus_) {
         const QString hidden = Status();
@@ -411,12 +473,37 @@ void TMainForm::SetupGLDraw(TSetupGL * /*sender*/) {
     } else if (!FrameLackedMemory() && frameHidesStatus_) {
         SetStatus(hiddenStatus_);
     }
+    // The picture may have changed under the pointer.
+    if (!destroying_)
+        ShowPointerValue();
 }
 
 template <DragKind Kind, MouseAction Action>
 void TMainForm::DragMouse(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers /*shift*/,
                           int x, int y) {
     drags_->Mouse(Kind, Action, sender, button, EventPoint(sender, x, y));
+    if constexpr (Kind == DragKind::View)
+        FollowPointerValue(Action, button);
+}
+
+void TMainForm::FollowPointerValue(MouseAction action, Qt::MouseButton button) {
+    switch (action) {
+    case MouseAction::Down:
+        ui_->StatusLine->SetPanelText(1, QString());
+        break;
+    case MouseAction::Move:
+        if (button != Qt::NoButton) {
+            ui_->StatusLine->SetPanelText(1, QString());
+            break;
+        }
+        pointerValueHidden_ = false;
+        ShowPointerValue();
+        break;
+    case MouseAction::Up:
+        // The drag has turned the picture under the pointer.
+        ShowPointerValue();
+        break;
+    }
 }
 
 // ---- Formula and fields -----------------------------------------------------------------
@@ -551,6 +638,11 @@ void TMainForm::DynaChgClick(QObject * /*sender*/) {
 
 void TMainForm::ResizeButtonClick(QObject * /*sender*/) {
     AutoFitZ();
+}
+
+void TMainForm::AxesButtonClick(QObject * /*sender*/) {
+    plot_->ShowAxes = !plot_->ShowAxes;
+    setupGL_->Redraw();
 }
 
 } // namespace morlaine

@@ -26,6 +26,8 @@ class MainForm;
 
 namespace morlaine {
 
+class AxesOverlay;
+struct GlyphAtlas;
 class TaboutDlg;
 class TFormulaBox;
 class TLabeledEdit;
@@ -68,6 +70,17 @@ public:
     // "Memoire insuffisante." there until a frame draws again, which shows the text back.
     void SetStatus(const QString &text);
     QString Status() const;
+
+    // Status panel 1, the value under the pointer: x, y and the formula's value F at the
+    // point of the drawn surface the pointer rests on ("x = 1.250   y = -3.000   F = 0.479",
+    // in the fields' number text). Shown while the pointer moves over the view with no
+    // button down; empty where the pointer's ray meets no surface, once the pointer has
+    // left the view, and during any drag. After every frame of the view it is found again
+    // for the pointer where it is.
+    QString PointerValue() const;
+    // Empties the value under the pointer until the pointer next moves over the view (a
+    // key turns the view).
+    void HidePointerValue();
 
     // Completed runs of ComputeSurface since construction.
     int SampleRuns() const { return sampleRuns_; }
@@ -135,6 +148,10 @@ public:
     void SpeedButton2Click(QObject *sender);
     void DynaChgClick(QObject *sender);
     void ResizeButtonClick(QObject *sender);
+    // The axes box with its ticks and numbers on or off (toolbar A).
+    void AxesButtonClick(QObject *sender);
+    // What the view's last frame laid out of the axes.
+    const AxesOverlay &Axes() const { return *axes_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -149,6 +166,12 @@ private:
     // going to does not see an exit of its own.
     void TakeFocusBack(QWidget *control);
     QWidget *NextInTabOrder(QWidget *from, bool backwards) const;
+    // The value under the pointer where it is now.
+    void ShowPointerValue();
+    // The value under the pointer after a mouse event of the view (button: for a move, the
+    // buttons held): a press, or a move with a button held, empties it; a move with none
+    // shows it again, and so does a release (the drag turned the picture under it).
+    void FollowPointerValue(MouseAction action, Qt::MouseButton button);
 
     std::unique_ptr<Ui::MainForm> ui_;
     std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack
@@ -168,7 +191,14 @@ private:
     QString hiddenStatus_;
     TNormalGeometry *normalGeometry_; // owned by the window
     bool returningFocus_ = false;
+    // The value under the pointer stays empty until the pointer next moves over the view.
+    bool pointerValueHidden_ = false;
     bool destroying_ = false;
+    // The axes over the view's frames, and their glyphs in the window's font at the view's
+    // device pixel ratio (made again when either changes).
+    std::unique_ptr<AxesOverlay> axes_;
+    std::unique_ptr<GlyphAtlas> glyphs_;
+    QFont glyphsFont_;
 };
 
 } // namespace morlaine

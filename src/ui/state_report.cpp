@@ -79,14 +79,14 @@ void ReportStateOnRequest(TMainForm &form) {
         std::snprintf(heap, sizeof heap, " heap_kib=%lu",
                       static_cast<unsigned long>(__sanitizer_get_current_allocated_bytes() / 1024));
 #endif
-        char line[192];
+        char line[224];
         const int n = std::snprintf(
             line, sizeof line,
             "bands=%d lighting=%d faces=%d wires=%d dynamic=%d down_T=%d down_L=%d down_F=%d "
-            "down_W=%d down_FW=%d down_D=%d%s\n",
+            "down_W=%d down_FW=%d down_D=%d axes=%d down_A=%d%s\n",
             plot.ColourBands, plot.Lighting, plot.ShowFaces, plot.ShowWires, plot.DynamicChange,
             down("TexButton"), down("LightButton"), down("FaceButton"), down("WireButton"),
-            down("FaceWireButton"), down("DynaChg"), heap);
+            down("FaceWireButton"), down("DynaChg"), plot.ShowAxes, down("AxesButton"), heap);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof line)
             return;
         for (auto i = requests; i > 0; --i) {

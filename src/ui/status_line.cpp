@@ -11,7 +11,7 @@ TStatusLine::TStatusLine(QWidget *parent) : QStatusBar(parent) {
 QString TStatusLine::PanelWidths() const {
     QStringList widths;
     for (const QLabel *panel : panels_)
-        widths.append(QString::number(panel->minimumWidth()));
+        widths.append(QString::number(panel->maximumWidth()));
     return widths.join(QLatin1Char(','));
 }
 
@@ -27,12 +27,16 @@ void TStatusLine::setPanelWidths(const QString &list) {
     for (qsizetype i = 0; i < widths.size(); ++i) {
         auto *panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
+        // The first panel holds its width (the window is never narrower); the others take
+        // theirs where the window has room and give way where it has not.
+        panel->setMaximumWidth(widths[i]);
+        panel->setMinimumWidth(i == 0 ? widths[i] : 0);
+        panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         panel->setIndent(2);
-        addWidget(panel);
+        addWidget(panel, 1);
         panels_.push_back(panel);
     }
 }

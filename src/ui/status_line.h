@@ -13,8 +13,10 @@ namespace morlaine {
 
 class TStatusLine : public QStatusBar {
     Q_OBJECT
-    // Panel widths left to right as a comma-separated list ("300"); setting them rebuilds
-    // the panels with empty texts.
+    // Panel widths left to right as a comma-separated list ("300,340"); setting them
+    // rebuilds the panels with empty texts. The first panel always has its width and sets
+    // the window's least width; a later panel has its width where the window leaves room
+    // for it, and less (down to nothing) where it does not.
     Q_PROPERTY(QString panelWidths READ PanelWidths WRITE setPanelWidths)
     Q_PROPERTY(QString panelText READ PanelText0 WRITE setPanelText)
 

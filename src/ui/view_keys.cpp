@@ -101,6 +101,7 @@ bool TViewKeys::Turn(Step step) {
     Keys.LeftRotZ = plot.ViewRotZ;
     Keys.LeftRotX = plot.ViewRotX;
     Keys.LeftDist = plot.ViewDist;
+    Form.HidePointerValue();
     Form.SetupCamera();
     Form.SetupGL()->Redraw();
     return true;

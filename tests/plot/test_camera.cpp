@@ -79,6 +79,23 @@ TEST_F(Camera, APointBehindTheEyeHasNoPlace) {
     EXPECT_TRUE(ProjectToWindow(camera, {0, 0, -6}, w));
 }
 
+TEST_F(Camera, TheEyeIsViewDistFromTheBoxCentreAndEveryRayStartsThere) {
+    SetRanges(-3, 7, 2, 12, 50, 50);
+    plot->Zmin = -1, plot->Zmax = 5, plot->Zscale = 2.5;
+    for (const View &v : Views) {
+        Turn(*plot, v);
+        const auto camera = CameraOf(*plot, {v.width, v.height});
+        const Point3 eye = EyeOf(camera), c = PlotBoxCentre(*plot);
+        EXPECT_NEAR(std::hypot(eye.X - c.X, eye.Y - c.Y, eye.Z - c.Z), v.dist, 1e-9 * v.dist);
+        // The ray through a corner of the view, traced back before its near end, meets it.
+        const Ray ray = RayThroughWindowPoint(camera, 0, 0);
+        const double back = -1.0 / 999; // near plane 1, far plane 1000
+        EXPECT_NEAR(ray.Origin.X + back * ray.Direction.X, eye.X, 1e-6);
+        EXPECT_NEAR(ray.Origin.Y + back * ray.Direction.Y, eye.Y, 1e-6);
+        EXPECT_NEAR(ray.Origin.Z + back * ray.Direction.Z, eye.Z, 1e-6);
+    }
+}
+
 TEST_F(Camera, PixelCentres) {
     EXPECT_EQ(PixelCentreX(0), 0.5);
     EXPECT_EQ(PixelCentreY({10, 20}, 0), 19.5);

@@ -751,8 +751,8 @@ constexpr std::array<const char *, 17> kFieldNames = {
     "Xmin", "Xmax", "Ymin", "Ymax", "Zmin", "Zmax", "Zscale", "XnbrSegs", "YnbrSegs",
     "U",    "V",    "W",    "T",    "A",    "B",    "C",      "D"};
 constexpr const char *kFormulaName = "F(x,y)=";
-constexpr std::array<const char *, 9> kButtonNames = {
-    "About", "T", "L", "F", "W", "FW", "0", "X", "Dynamic change"};
+constexpr std::array<const char *, 10> kButtonNames = {
+    "About", "T", "L", "F", "W", "FW", "0", "X", "Axes", "Dynamic change"};
 // The draw-method button, named by its caption: "0", or "1" once the method has changed.
 constexpr const char *kMethodButton = "0";
 // The menu bar item that opens Help, and the one item no action may trigger: it ends the
@@ -770,12 +770,13 @@ int Flag(const std::map<std::string, int> &flags, const char *name) {
     const auto it = flags.find(name);
     return it == flags.end() ? -1 : it->second;
 }
-const std::array<Switch, 6> kSwitches = {{
+const std::array<Switch, 7> kSwitches = {{
     {"T", "T", [](const auto &f) { return Flag(f, "bands") == 1; }},
     {"L", "L", [](const auto &f) { return Flag(f, "lighting") == 1; }},
     {"F", "F", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 0; }},
     {"W", "W", [](const auto &f) { return Flag(f, "faces") == 0 && Flag(f, "wires") == 1; }},
     {"FW", "FW", [](const auto &f) { return Flag(f, "faces") == 1 && Flag(f, "wires") == 1; }},
+    {"Axes", "A", [](const auto &f) { return Flag(f, "axes") == 1; }},
     {"Dynamic change", "D", [](const auto &f) { return Flag(f, "dynamic") == 1; }},
 }};
 

@@ -20,7 +20,7 @@ from accessible_session import (accessible_env, check, find_app, finish,  # noqa
 # The view's inside, clear of the toolbar, the panel and the status line of the maximised
 # window on a 1280 x 1024 screen.
 VIEW_CROP = "900x760+40+80"
-SWITCHES = ("T", "L", "F", "W", "FW", "Dynamic change")
+SWITCHES = ("T", "L", "F", "W", "FW", "Axes", "Dynamic change")
 FACES = ("F", "W", "FW")
 
 
@@ -100,12 +100,14 @@ def held_drag_redraws(program):
 
 
 def run(program):
-    model = {"T": True, "L": False, "F": True, "W": False, "FW": False, "Dynamic change": True}
+    model = {"T": True, "L": False, "F": True, "W": False, "FW": False, "Axes": False,
+             "Dynamic change": True}
     expect_states(program, model, "start")
     start = shot()
 
-    # The two switches that may be up: each way flips flag and button together.
-    for name in ("T", "L"):
+    # The switches that may be up and change the picture: each way flips flag and button
+    # together.
+    for name in ("T", "L", "Axes"):
         pictures = {}
         for how in ("action", "click"):
             program.operate(how, name)

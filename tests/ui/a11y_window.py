@@ -26,7 +26,7 @@ FIELDS = {
 }
 BUTTONS = {  # name -> description
     "About": "About", "T": "1D Texture", "L": "Lighting", "F": "Solid", "W": "Wireframe",
-    "FW": "Solid and Wireframe", "0": "Draw Method", "X": "Resize",
+    "FW": "Solid and Wireframe", "0": "Draw Method", "X": "Resize", "Axes": "Axes",
     "Dynamic change": "Dynamic change",
 }
 

@@ -1,10 +1,14 @@
 // The view on a screen scaled by 2: the viewport is in device
 // pixels, so the surface fills the whole view and not its lower-left quarter; a change of
-// screen, which changes the device pixel ratio without a resize, sets the viewport again.
+// screen, which changes the device pixel ratio without a resize, sets the viewport again;
+// the axes' numbers are drawn in device pixels, at twice the pixels a side.
 #include "engine/eval.h"
 #include "glview/setup_gl.h"
+#include "render/axes_overlay.h"
+#include "ui/axes_glyphs.h"
 #include "ui/formula_box.h"
 #include "ui/main_form.h"
+#include "ui/speed_button.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +20,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace morlaine {
@@ -100,6 +105,37 @@ TEST_F(HiDpiView, CopyPictureGivesTheViewInDevicePixels) {
         for (int x = 0; x < shot.width(); ++x)
             different += (copied.pixel(x, y) & 0xffffffu) != (shot.pixel(x, y) & 0xffffffu);
     EXPECT_EQ(different, 0);
+}
+
+TEST_F(HiDpiView, AxesNumbersHaveTwiceThePixels) {
+    form->Plot().ViewDist = 50; // the whole box in view
+    form->SetupCamera();
+    QTest::mouseClick(form->Button("AxesButton"), Qt::LeftButton);
+    ASSERT_TRUE(form->Plot().ShowAxes);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(view->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    const AxesLayout &layout = form->Axes().Layout();
+    ASSERT_GT(layout.Labels, 6);
+    // The glyphs of the window's font drawn at twice its pixels.
+    const int one = MakeGlyphAtlas(form->font(), 1).CellHeight;
+    const int two = MakeGlyphAtlas(form->font(), 2).CellHeight;
+    EXPECT_NEAR(two, 2 * one, 3);
+    for (int i = 0; i < layout.Labels; ++i) {
+        const PlacedLabel &l = layout.Placed[i];
+        SCOPED_TRACE(std::string(l.Text));
+        EXPECT_EQ(l.Box.Y1 - l.Box.Y0, two);
+        int bright = 0;
+        for (int y = int(l.Box.Y0); y < int(l.Box.Y1); ++y)
+            for (int x = int(l.Box.X0); x < int(l.Box.X1); ++x)
+                bright += qGray(shot.pixel(x, shot.height() - 1 - y)) > 150;
+        EXPECT_GE(bright, 12); // a digit's strokes at two pixels' width
+    }
+    // The tick marks are as long in device pixels as the scale makes them.
+    ASSERT_GT(layout.Marks, 0);
+    const double *m = layout.MarkLines[0];
+    EXPECT_NEAR(std::hypot(m[2] - m[0], m[3] - m[1]), 2 * TickMarkLength, 1e-9);
 }
 
 TEST_F(HiDpiView, ScreenChangeSetsTheViewportAgain) {

@@ -198,8 +198,8 @@ TEST_F(FormulaBox, PastedLineBreaksStayAndCompileAsBlanks) {
 
 TEST_F(FormulaBox, ToolbarClicksDoNotEndAnEntry) {
     TypeFormula(QStringLiteral("foo("));
-    const char *buttons[] = {"TexButton",    "LightButton",  "WireButton",
-                             "SpeedButton2", "ResizeButton", "DynaChg"};
+    const char *buttons[] = {"TexButton",    "LightButton", "WireButton", "SpeedButton2",
+                             "ResizeButton", "AxesButton",  "DynaChg"};
     for (const char *name : buttons)
         QTest::mouseClick(Button(name), Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), Formula());

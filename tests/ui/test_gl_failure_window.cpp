@@ -48,9 +48,9 @@ TEST_P(GLFailureWindow, OneBoxThenToolbarFieldAndViewDragsRunWithoutAContext) {
     EXPECT_EQ(Str(Field("XnbrSegs")->text()), "       100");
     EXPECT_EQ(Str(form->Status()), "OK.");
 
-    for (const char *name :
-         {"TexButton", "LightButton", "WireButton", "FaceWireButton", "FaceButton", "SpeedButton2",
-          "SpeedButton2", "ResizeButton", "DynaChg", "DynaChg", "SpeedButton1"}) {
+    for (const char *name : {"TexButton", "LightButton", "WireButton", "FaceWireButton",
+                             "FaceButton", "SpeedButton2", "SpeedButton2", "ResizeButton",
+                             "AxesButton", "AxesButton", "DynaChg", "DynaChg", "SpeedButton1"}) {
         SCOPED_TRACE(name);
         TSpeedButton *button = form->Button(name);
         ASSERT_NE(button, nullptr);

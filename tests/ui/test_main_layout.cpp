@@ -34,6 +34,7 @@ const ButtonCase kButtons[] = {
     {"FaceWireButton", 144, "FW", "Solid and Wireframe", 3, false, false, "FW"},
     {"SpeedButton2", 184, "0", "Draw Method", 0, false, false, "0"},
     {"ResizeButton", 224, "X", "Resize", 0, false, false, "X"},
+    {"AxesButton", 264, "A", "Axes", 5, true, false, "Axes"},
     {"DynaChg", -1, "", "Dynamic change", 4, true, true, "Dynamic change"},
 };
 
@@ -182,8 +183,20 @@ TEST_F(MainLayout, MenuStatusBarAndWindow) {
     TStatusLine *status = form->StatusLine();
     EXPECT_EQ(status->height(), 23);
     EXPECT_EQ(status->geometry().bottom(), form->height() - 1);
-    ASSERT_EQ(status->PanelCount(), 1);
+    ASSERT_EQ(status->PanelCount(), 2);
     EXPECT_EQ(status->Panel(0)->width(), 300);
+    // Right of panel 0: the value under the pointer.
+    EXPECT_EQ(status->Panel(1)->width(), 340);
+    EXPECT_GE(status->Panel(1)->x(), status->Panel(0)->geometry().right());
+    EXPECT_EQ(Str(status->PanelWidths()), "300,340");
+    // A window narrower than both panels: panel 0 keeps its width, panel 1 gives way, and
+    // the window is as narrow as it was asked to be.
+    form->resize(560, form->height());
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), 560);
+    EXPECT_EQ(status->Panel(0)->width(), 300);
+    EXPECT_LT(status->Panel(1)->width(), 340);
+    EXPECT_LE(status->Panel(1)->geometry().right(), status->width());
     // A hint hovering over a control never covers panel 0.
     QStatusTipEvent tip(QStringLiteral("Show program information"));
     QApplication::sendEvent(form.get(), &tip);

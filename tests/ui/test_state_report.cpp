@@ -67,18 +67,20 @@ protected:
 
 TEST_F(StateReportTest, EveryAnswerIsThePlotStateAfterTheClicksBeforeIt) {
     EXPECT_EQ(Ask(), "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 down_F=1 "
-                     "down_W=0 down_FW=0 down_D=1");
+                     "down_W=0 down_FW=0 down_D=1 axes=0 down_A=0");
     const std::pair<const char *, const char *> clicks[] = {
         {"TexButton", "bands=0 lighting=0 faces=1 wires=0 dynamic=1 down_T=0 down_L=0 "
-                      "down_F=1 down_W=0 down_FW=0 down_D=1"},
+                      "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0"},
         {"LightButton", "bands=0 lighting=1 faces=1 wires=0 dynamic=1 down_T=0 down_L=1 "
-                        "down_F=1 down_W=0 down_FW=0 down_D=1"},
+                        "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0"},
         {"FaceWireButton", "bands=0 lighting=1 faces=1 wires=1 dynamic=1 down_T=0 down_L=1 "
-                           "down_F=0 down_W=0 down_FW=1 down_D=1"},
+                           "down_F=0 down_W=0 down_FW=1 down_D=1 axes=0 down_A=0"},
         {"WireButton", "bands=0 lighting=1 faces=0 wires=1 dynamic=1 down_T=0 down_L=1 "
-                       "down_F=0 down_W=1 down_FW=0 down_D=1"},
+                       "down_F=0 down_W=1 down_FW=0 down_D=1 axes=0 down_A=0"},
         {"DynaChg", "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 "
-                    "down_F=0 down_W=1 down_FW=0 down_D=0"},
+                    "down_F=0 down_W=1 down_FW=0 down_D=0 axes=0 down_A=0"},
+        {"AxesButton", "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 "
+                       "down_F=0 down_W=1 down_FW=0 down_D=0 axes=1 down_A=1"},
     };
     for (const auto &[name, answer] : clicks) {
         QTest::mouseClick(Button(name), Qt::LeftButton);
@@ -90,7 +92,7 @@ TEST_F(StateReportTest, EveryAnswerIsThePlotStateAfterTheClicksBeforeIt) {
 // answered once, when its end comes.
 TEST_F(StateReportTest, EachLineEndIsOneRequest) {
     const std::string start = "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 "
-                              "down_F=1 down_W=0 down_FW=0 down_D=1";
+                              "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0";
     EXPECT_EQ(Send("?\n?\n", 2), (std::vector<std::string>{start, start}));
     EXPECT_TRUE(Send("?", 1, 300).empty()) << "half a request is not answered";
     EXPECT_EQ(Send("\n", 1), std::vector<std::string>{start});

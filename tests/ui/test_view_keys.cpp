@@ -385,6 +385,7 @@ const Look Looks[] = {
     {"WiresNoBands", {"WireButton", "TexButton"}, "40", "15"},
     {"CellsCoarse", {"SpeedButton2"}, "10", "10"},
     {"CellsLitFine", {"SpeedButton2", "LightButton"}, "1023", "12"},
+    {"AxesOnCellsLit", {"AxesButton", "SpeedButton2", "LightButton"}, "60", "60"},
 };
 
 void PrintTo(const Look &c, std::ostream *out) {
