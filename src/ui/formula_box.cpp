@@ -1,5 +1,4 @@
 #include "ui/formula_box.h"
-#include "ui/labeled_edit.h"
 #include "ui/text_drag.h"
 
 #include <QKeyEvent>
@@ -108,17 +107,11 @@ void TFormulaBox::insertFromMimeData(const QMimeData *source) {
 
 void TFormulaBox::focusOutEvent(QFocusEvent *event) {
     QPlainTextEdit::focusOutEvent(event);
-    if (OnExit && IsExitFocusReason(event->reason()))
-        OnExit(this);
+    FocusLeft(this, event);
 }
 
 void TFormulaBox::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        if (OnKeyPress && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-            char key = 13;
-            OnKeyPress(this, key, mods == Qt::ShiftModifier);
-        }
+    if (EnterPressed(this, event) != EnterKey::NotEnter) {
         event->accept(); // never a line break
         return;
     }
