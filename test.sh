@@ -26,10 +26,12 @@ other_lane=(tidy engine-asan portable tsan fuzz)
 # Made ahead in the other lane: a display-lane preset's build.
 ahead=dev-gui
 
-# A workflow whose tests open windows, in a virtual X server when there is no display.
+# A workflow whose tests open windows, in a virtual X server when there is no display. The
+# server keeps running when its last client leaves (-noreset): a reset then would cut off a
+# test's client that connects while the server takes in the previous one's close.
 with_display() {
   if [[ -z ${DISPLAY:-} ]]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" "$@"
+    xvfb-run -a -s "-noreset -screen 0 1280x1024x24 +extension GLX" "$@"
   else
     "$@"
   fi

@@ -35,7 +35,7 @@
 // frames there (both methods, lighting off and on, three turns each), which is what the
 // renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run
 // under a virtual X server:
-//   xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "fields/field_table.h"

@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release --target morlaine
 mkdir -p docs/screenshots
-# xvfb-run -a can pick a display another X server takes at the same moment: try again.
+# xvfb-run -a can pick a display another X server takes at the same moment: try again. The
+# server keeps running when a client leaves (-noreset), so that the next client is not cut off.
 for attempt in 1 2 3; do
-  if xvfb-run -a -s "-screen 0 1100x720x24 +extension GLX" \
+  if xvfb-run -a -s "-noreset -screen 0 1100x720x24 +extension GLX" \
     dbus-run-session -- /usr/bin/python3 scripts/screenshots.py build/release/src/morlaine \
     docs/screenshots; then
     exit 0

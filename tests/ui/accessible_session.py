@@ -2,6 +2,7 @@
 started in the session, the environment under which the program shows itself on it, the
 program's application found on it and its tree walked, and the failures counted."""
 import os
+import re
 import subprocess
 import time
 
@@ -29,12 +30,46 @@ def program_env(env):
     return dict(env)
 
 
+def session_call(destination, path, method, *args):
+    """The reply of a method call on the session bus (dbus-send's printed reply, "" when
+    the call fails)."""
+    return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=" + destination,
+                           path, method] + list(args), capture_output=True, text=True).stdout
+
+
+def bus_address():
+    """The address of this session's accessibility bus, once its launcher has taken its
+    name on the session bus (asked before, the session bus would start a launcher of its
+    own); None before."""
+    owned = session_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus")
+    if "boolean true" not in owned:
+        return None
+    m = re.search(r'string "(.+)"', session_call("org.a11y.Bus", "/org/a11y/bus",
+                                                  "org.a11y.Bus.GetAddress"))
+    return m.group(1) if m else None
+
+
 def start_accessibility_bus(env):
     """Starts the accessibility bus in the current session; returns its process and the
-    pyatspi module, which can only be loaded once the bus exists."""
+    pyatspi module, loaded once the launcher answers with the bus's address (within 30 s).
+    This process then reads that bus (AT_SPI_BUS_ADDRESS) and no other: the accessibility
+    library would otherwise take the one named on the root window of this process's own
+    DISPLAY, which may be another test's (a Wayland session's script runs on the shared
+    display while its program runs on XWayland's), or one left behind there by a launcher
+    that was killed on a server that does not reset."""
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
+    address = None
+    deadline = time.time() + 30
+    while address is None and time.time() < deadline and bus.poll() is None:
+        address = bus_address()
+        if address is None:
+            time.sleep(0.1)
+    if address:
+        os.environ["AT_SPI_BUS_ADDRESS"] = address
+    else:
+        print("the accessibility bus's launcher gave no address within 30 s", flush=True)
     import pyatspi
     return bus, pyatspi
 

@@ -10,18 +10,16 @@ set -eu
 size=$1 monitors=$2 resources=$3
 shift 3
 if [ "${size#resizable:}" != "$size" ]; then
-  n=70
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvnc ":$n" -geometry "${size#resizable:}" -depth 24 -SecurityTypes None -rfbport 0 \
-    +extension GLX -noreset >/dev/null 2>&1 &
+  # The server takes a free display number itself and writes it once it accepts clients.
+  place=$(mktemp -d)
+  mkfifo "$place/display"
+  Xvnc -displayfd 3 -geometry "${size#resizable:}" -depth 24 -SecurityTypes None -rfbport 0 \
+    +extension GLX -noreset 3>"$place/display" >/dev/null 2>&1 &
   server=$!
-  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
-  tries=0
-  until [ -e "/tmp/.X11-unix/X$n" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 200 ] || { echo "Xvnc did not start" >&2; exit 1; }
-    sleep 0.05
-  done
+  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; rm -rf "$place"' EXIT
+  n=
+  read -r n <"$place/display" || true
+  [ -n "$n" ] || { echo "Xvnc did not start" >&2; exit 1; }
   status=0
   DISPLAY=":$n" LD_PRELOAD="${MORLAINE_PROGRAM_PRELOAD:-}" "$@" || status=$?
   exit "$status"

@@ -146,11 +146,21 @@ class Session:
         p = self.pointer(self.outer_env)
         return (p[0] - self.origin[0], p[1] - self.origin[1]) if p else None
 
+    def move_out(self):
+        """The outer pointer out of weston's window, moved there again until the outer
+        display has it there: until weston has taken in a button's release it holds the
+        grab it took at the press, which keeps the pointer inside its window (a move out is
+        stopped at the edge and weston sees no leave). Whether it got out within 10 s."""
+        def out():
+            self.outer("mousemove", *OUTSIDE)
+            return self.pointer(self.outer_env) == OUTSIDE
+        return wait_for(out, 10)
+
     def move_to(self, x, y):
         """The outer pointer out of weston's window and back onto (x, y) of its output, as
         weston's back end takes the entry's place as it is; returns the inner pointer once
         it is there (or where it is after a wait)."""
-        self.outer("mousemove", *OUTSIDE)
+        check(self.move_out(), "the outer pointer leaves weston's window for %s" % (OUTSIDE,))
         self.outer("mousemove", self.origin[0] + x, self.origin[1] + y)
         return wait_for(lambda: self.inner_pointer() == (x, y) and (x, y), 5) or \
             self.inner_pointer()
@@ -346,10 +356,10 @@ def main():
                   % (name, place, entered))
             move = (0, -30) if sx else (-30, 0)
             s.outer("mousemove_relative", "--", *move)
-            want = (entered[0] + move[0], entered[1] + move[1])
+            want = (place[0] + move[0], place[1] + move[1])
             now = wait_for(lambda: s.inner_pointer() == want and want, 5) or s.inner_pointer()
-            check(now == want, "%s: after the drag, a move of the outer pointer by %s moves "
-                  "the inner one alike (from %s to %s)" % (name, move, entered, now))
+            check(now == want, "%s: after the drag, a move of the outer pointer by %s from %s "
+                  "moves the inner one alike (to %s, at %s)" % (name, move, place, want, now))
             if kind == "field":
                 # Back to 5.000 from the keyboard, for the next row.
                 s.move_to(ux, uy)
