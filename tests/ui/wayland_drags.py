@@ -183,11 +183,13 @@ class Session:
                         ("add" if on else "remove") + ",maximized_vert,maximized_horz"],
                        env=self.inner_env, check=False)
 
-    def shot(self):
+    def shot(self, height=None):
+        """The window's picture; with a height, only its rows above that one."""
         self.shots += 1
         path = os.path.join(self.runtime, "shot%d.png" % self.shots)
-        subprocess.run(["import", "-window", self.window, path], env=self.inner_env,
-                       check=False)
+        subprocess.run(["import", "-window", self.window] +
+                       (["-crop", "x%d+0+0" % height, "+repage"] if height else []) + [path],
+                       env=self.inner_env, check=False)
         return path
 
 
@@ -241,6 +243,14 @@ def main():
             return 1
         u_field, formula = u_fields[0], formulas[0]
         frame = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"][0]
+        # The status bar's second panel names the point under the pointer, which differs
+        # between two pictures taken with the pointer at two places: the view's picture is
+        # what lies above the status bar.
+        readouts = [n for n in nodes if n.name == "Value under the pointer"]
+        check(len(readouts) == 1, "the status bar's value under the pointer")
+        if len(readouts) != 1:
+            return 1
+        readout = readouts[0]
         wait_for(lambda: any(n.name == "OK." for n in nodes), 20)
 
         def main_window():
@@ -303,7 +313,8 @@ def main():
             print("%s: window %dx%d+%d+%d, press at %s" % (name, width, height, left, top,
                                                          start), flush=True)
             if kind == "view":
-                before = s.shot()
+                above_status = readout.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y - qt.y
+                before = s.shot(above_status)
             at = s.move_to(*start)
             check(at == start, "%s: the inner pointer is on the press's place %s (at %s)" %
                   (name, start, at))
@@ -388,7 +399,7 @@ def main():
                     s.outer("mouseup", 1)
                     wait_for(lambda: cursor.shown(), 5)
                     back -= part
-                after = s.shot()
+                after = s.shot(above_status)
                 differ = differing_pixels(before, after)
                 # A pixel of travel turns the picture far enough to change about 10^5
                 # pixels; the turn back in several drags may leave a few pixels of rounding.
