@@ -120,18 +120,18 @@ template <typename Move> void RunMoves(benchmark::State &state, Move move) {
 void BM_FieldDragMove(benchmark::State &state) {
     Rig rig(static_cast<int>(state.range(0)));
     QCursor::setPos(400, 300);
-    rig.Drags.EditMouseDown(rig.Field, Qt::LeftButton, {400, 300});
-    RunMoves(state, [&] { rig.Drags.EditMouseMove(rig.Field); });
-    rig.Drags.EditMouseUp(Qt::LeftButton);
+    rig.Drags.MouseDown(DragKind::Field, rig.Field, Qt::LeftButton, {400, 300});
+    RunMoves(state, [&] { rig.Drags.MouseMove(DragKind::Field, rig.Field); });
+    rig.Drags.MouseUp(DragKind::Field, Qt::LeftButton);
 }
 BENCHMARK(BM_FieldDragMove)->Arg(100)->Arg(MaxSegs)->Unit(benchmark::kMillisecond);
 
 void BM_ViewDragMove(benchmark::State &state) {
     Rig rig(static_cast<int>(state.range(0)));
     QCursor::setPos(400, 300);
-    rig.Drags.SetupGLMouseDown(rig.View, Qt::LeftButton, {400, 300});
-    RunMoves(state, [&] { rig.Drags.SetupGLMouseMove(rig.View); });
-    rig.Drags.SetupGLMouseUp(Qt::LeftButton);
+    rig.Drags.MouseDown(DragKind::View, rig.View, Qt::LeftButton, {400, 300});
+    RunMoves(state, [&] { rig.Drags.MouseMove(DragKind::View, rig.View); });
+    rig.Drags.MouseUp(DragKind::View, Qt::LeftButton);
 }
 BENCHMARK(BM_ViewDragMove)->Arg(100)->Arg(MaxSegs)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,4 @@
-// The seventeen numeric fields of the main window: which plot value each shows and sets,
+// The numeric fields of the main window, one row each: which plot value each shows and sets,
 // the formula variable that holds the same value, and the kind of number. The rows are in
 // the order RefreshFields writes them, and the guard a drag applies before storing. Pure
 // functions over the plot state; no widgets. A new field is one row here (and its widget
@@ -16,13 +16,13 @@ namespace morlaine {
 
 enum class FieldKind : uint8_t {
     Real,      // a plot value with no formula variable (Xmin .. Zscale)
-    Count,     // a segment count, 10..1023
+    Count,     // a segment count, MinSegs..MaxSegs
     Parameter, // a parameter, also held in its formula variable
 };
 
 // What a drag does to a value before it is stored: a minimum stays at or below its
 // maximum, a maximum at or above its minimum, the z scale at or above 0. A count is kept in
-// 10..1023 by SegmentCount when it is stored, a parameter is not guarded.
+// MinSegs..MaxSegs by SegmentCount when it is stored, a parameter is not guarded.
 enum class ScrubGuard : uint8_t {
     None,
     AtMostPartner,  // if v > partner: v := partner + |partner| * PartnerStep
@@ -73,7 +73,7 @@ constexpr FieldRow ParamRow(const char *name, const char *caption, double PlotSt
 }
 } // namespace detail
 
-inline constexpr std::array<FieldRow, 17> FieldTable{{
+inline constexpr std::array FieldTable{
     detail::MaxRow("XmaxEdit", "Xmax", &PlotState::Xmax, &PlotState::Xmin, 0.1),
     detail::MaxRow("YmaxEdit", "Ymax", &PlotState::Ymax, &PlotState::Ymin, 0.1),
     detail::MaxRow("ZmaxEdit", "Zmax", &PlotState::Zmax, &PlotState::Zmin, 0.01),
@@ -91,7 +91,7 @@ inline constexpr std::array<FieldRow, 17> FieldTable{{
     detail::ParamRow("BEdit", "B", &PlotState::ParamB, &PlotState::VarB),
     detail::ParamRow("CEdit", "C", &PlotState::ParamC, &PlotState::VarC),
     detail::ParamRow("DEdit", "D", &PlotState::ParamD, &PlotState::VarD),
-}};
+};
 
 // The row of a field by its object name, or nullptr.
 const FieldRow *FindField(std::string_view name);
@@ -114,7 +114,7 @@ void StoreFieldValue(const FieldRow &row, PlotState &plot, double value);
 // then shows, which is the value the plot state now holds.
 std::string ScrubField(const FieldRow &row, PlotState &plot, double v);
 
-// The invariants every field writer keeps: counts in 10..1023, and a Zscale that is
+// The invariants every field writer keeps: counts in MinSegs..MaxSegs, and a Zscale that is
 // negative or not a number becomes 0.
 void KeepFieldInvariants(PlotState &plot);
 

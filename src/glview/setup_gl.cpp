@@ -3,8 +3,6 @@
 #include "platform/gl_context.h"
 #include "platform/message_box.h"
 
-#include "platform/mouse_events.h"
-
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -17,7 +15,8 @@ namespace morlaine {
 using platform::GLSetupStep;
 
 TSetupGL::TSetupGL(QWidget *owner, bool designMode)
-    : QWidget(owner), designMode_(designMode), gl_(std::make_unique<platform::GLViewContext>()) {
+    : TMouseReporting(owner), designMode_(designMode),
+      gl_(std::make_unique<platform::GLViewContext>()) {
     // The window system erases the view to black before each paint.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -222,30 +221,6 @@ void TSetupGL::PaintPlaceholder() {
                QStringLiteral("GL"));
     // Colours, styles and the font size go back to their start; the pen width does not.
     placeholderPenWidth_ = 3;
-}
-
-void TSetupGL::mousePressEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    if (OnMouseDown) {
-        const QPoint pos = event->position().toPoint();
-        OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    }
-}
-
-void TSetupGL::mouseMoveEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    if (OnMouseMove) {
-        const QPoint pos = event->position().toPoint();
-        OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), pos.x(), pos.y());
-    }
-}
-
-void TSetupGL::mouseReleaseEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    if (OnMouseUp) {
-        const QPoint pos = event->position().toPoint();
-        OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    }
 }
 
 } // namespace morlaine

@@ -25,6 +25,8 @@
 // current, so handlers issue OpenGL calls directly.
 #pragma once
 
+#include "platform/mouse_reporting.h"
+
 #include <QImage>
 #include <QSurfaceFormat>
 #include <QWidget>
@@ -115,14 +117,12 @@ constexpr uint16_t PixelFlagsOf(TFormatPixels f) {
     return flags;
 }
 
-class TSetupGL : public QWidget {
+// The view's mouse events are OnMouseDown, OnMouseMove and OnMouseUp (TMouseEvents).
+class TSetupGL : public TMouseReporting<QWidget, TSetupGL> {
     Q_OBJECT
 
 public:
     using TNotifyEvent = std::function<void(TSetupGL *sender)>;
-    // For OnMouseMove, button is the set of buttons held (Qt::NoButton for none).
-    using TMouseEvent = std::function<void(TSetupGL *sender, Qt::MouseButton button,
-                                           Qt::KeyboardModifiers shift, int x, int y)>;
 
     // owner: the form that owns the view (also its parent widget). In design mode the
     // view only paints a placeholder, is 100 x 100 and gets the design defaults
@@ -194,7 +194,6 @@ public:
     TNotifyEvent OnInit;   // once, after a successful CreateContext
     TNotifyEvent OnResize; // each size change while ContextReady (and once after OnInit)
     TNotifyEvent OnDraw;   // by Redraw while ContextReady
-    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
     // The owner's earlier destroy handler, chained by ReleaseContext.
     std::function<void(QObject *sender)> PrevOwnerDestroy;
 
@@ -211,9 +210,6 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     QPaintEngine *paintEngine() const override;
 
 private:

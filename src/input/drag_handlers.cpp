@@ -2,20 +2,31 @@
 
 #include "fields/number_text.h"
 #include "platform/capture.h"
-
-#include <cmath>
+#include "plot/drag_travel.h"
 
 namespace morlaine {
 
-void TurnedFrom(double fromRotZ, double fromRotX, int32_t dx, int32_t dy, double &rotZ,
-                double &rotX) {
-    rotZ = fromRotZ - static_cast<double>(dx) / 5;
-    rotX = fromRotX - static_cast<double>(dy) / 5;
+namespace {
+
+// What differs between the kinds of drag in their life beside the values they follow.
+struct KindTraits {
+    bool DropsIdleMoves; // moves queued for the control are dropped with no drag tracked
+    bool ResamplesAtEnd; // the drag's end resamples the surface
+};
+
+constexpr KindTraits TraitsOf(DragKind kind) {
+    switch (kind) {
+    case DragKind::View:
+        return {false, false};
+    case DragKind::Field:
+        return {true, true};
+    case DragKind::None:
+        break;
+    }
+    return {false, false};
 }
 
-double EyeMovedFrom(double fromDist, int32_t dy) {
-    return fromDist + static_cast<double>(dy) / 10;
-}
+} // namespace
 
 bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
     switch (button) {
@@ -33,12 +44,48 @@ bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton) {
     }
 }
 
-void TDragHandlers::BeginDrag(QWidget *window, DragKind kind, const FieldRow *row,
+bool TDragHandlers::TakeStart(DragKind kind, QWidget *sender) {
+    switch (kind) {
+    case DragKind::View:
+        Plot.PressViewRotZ = Plot.ViewRotZ;
+        Plot.PressViewRotX = Plot.ViewRotX;
+        Plot.PressViewDist = Plot.ViewDist;
+        Row = nullptr;
+        return true;
+    case DragKind::Field: {
+        const FieldRow *row = Host.FieldOf(sender);
+        if (row == nullptr) {
+            return false;
+        }
+        Plot.ScrubIsCount = row->Kind == FieldKind::Count;
+        double start = 0.0;
+        ScrubStartValue = ReadNumber(Host.FieldText(sender), start) ? start : 1.0;
+        Row = row;
+        return true;
+    }
+    case DragKind::None:
+        break;
+    }
+    return false;
+}
+
+void TDragHandlers::MouseDown(DragKind kind, QWidget *sender, Qt::MouseButton button,
                               TMouseWarp::Point at) {
+    uint8_t dragButton = 0;
+    if (!DragButtonOf(button, dragButton) || !TakeStart(kind, sender)) {
+        return;
+    }
+    // The view's turn or eye follows the button; a field drags alike with any of them.
+    if (kind == DragKind::View) {
+        Plot.DragButton = dragButton;
+    }
     Last = {};
     Kind = kind;
-    Row = row;
-    PointerWarp.Start(window, at);
+    PointerWarp.Start(sender, at);
+}
+
+bool TDragHandlers::Tracks(DragKind kind, const QWidget *sender) const {
+    return PointerWarp.Active && Kind == kind && PointerWarp.CaptureWnd == sender;
 }
 
 bool TDragHandlers::NewTravel(const TMouseWarp::Point *at, int32_t &dx, int32_t &dy) {
@@ -54,167 +101,109 @@ bool TDragHandlers::NewTravel(const TMouseWarp::Point *at, int32_t &dx, int32_t 
     return true;
 }
 
-const FieldRow *TDragHandlers::FieldDraggedBy(const QWidget *window) const {
-    return PointerWarp.Active && Kind == DragKind::Field && PointerWarp.CaptureWnd == window
-               ? Row
-               : nullptr;
+void TDragHandlers::Follow(int32_t dx, int32_t dy) {
+    switch (Kind) {
+    case DragKind::View:
+        switch (Plot.DragButton) {
+        case 0:
+            TurnedFrom(Plot.PressViewRotZ, Plot.PressViewRotX, dx, dy, Plot.ViewRotZ,
+                       Plot.ViewRotX);
+            break;
+        case 1:
+            Plot.ViewDist = EyeMovedFrom(Plot.PressViewDist, dy);
+            break;
+        default:
+            break;
+        }
+        Host.SetupCamera();
+        Host.Redraw();
+        break;
+    case DragKind::Field:
+        // Only the vertical travel counts.
+        Host.SetFieldText(PointerWarp.CaptureWnd,
+                          ScrubField(*Row, Plot, ScrubbedFrom(ScrubStartValue, dy)));
+        break;
+    case DragKind::None:
+        break;
+    }
 }
 
-bool TDragHandlers::EndedByLostRelease(QWidget *window, bool buttonHeld) {
-    if (!PointerWarp.Active || PointerWarp.CaptureWnd != window) {
+bool TDragHandlers::EndedByLostRelease(QWidget *sender, bool buttonHeld) {
+    if (!PointerWarp.Active || PointerWarp.CaptureWnd != sender) {
         return false;
     }
-    if (buttonHeld && platform::HoldsMouseCapture(window)) {
+    if (buttonHeld && platform::HoldsMouseCapture(sender)) {
         return false;
     }
     EndDrag();
     return true;
 }
 
-void TDragHandlers::EndDrag() {
-    if (!PointerWarp.Active) {
-        return;
-    }
-    const bool field = Kind == DragKind::Field;
-    PointerWarp.Stop();
-    Kind = DragKind::None;
-    Row = nullptr;
-    if (field) {
-        Host.ComputeSurface();
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// View orbit and zoom
-
-void TDragHandlers::SetupGLMouseDown(QWidget *view, Qt::MouseButton button, TMouseWarp::Point at) {
-    uint8_t dragButton = 0;
-    if (!DragButtonOf(button, dragButton)) {
-        return;
-    }
-    Plot.DragButton = dragButton;
-    Plot.PressViewRotZ = Plot.ViewRotZ;
-    Plot.PressViewRotX = Plot.ViewRotX;
-    Plot.PressViewDist = Plot.ViewDist;
-    BeginDrag(view, DragKind::View, nullptr, at);
-}
-
-void TDragHandlers::TurnView(int32_t dx, int32_t dy) {
-    switch (Plot.DragButton) {
-    case 0:
-        TurnedFrom(Plot.PressViewRotZ, Plot.PressViewRotX, dx, dy, Plot.ViewRotZ, Plot.ViewRotX);
-        break;
-    case 1:
-        Plot.ViewDist = EyeMovedFrom(Plot.PressViewDist, dy);
-        break;
-    default:
-        break;
-    }
-    Host.SetupCamera();
-    Host.Redraw();
-}
-
-void TDragHandlers::SetupGLMouseMove(QWidget *view, bool buttonHeld, const TMouseWarp::Point *at) {
-    if (EndedByLostRelease(view, buttonHeld)) {
-        return;
-    }
-    if (!PointerWarp.Active || Kind != DragKind::View || PointerWarp.CaptureWnd != view) {
-        return;
-    }
-    int32_t dx = 0;
-    int32_t dy = 0;
-    const bool changed = NewTravel(at, dx, dy);
-    // The travel just measured is the newest: moves still queued for the view are stale.
-    platform::DropQueuedPointerMoves(view);
-    if (changed) {
-        TurnView(dx, dy);
-    }
-}
-
-void TDragHandlers::SetupGLMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at) {
-    uint8_t dragButton = 0;
-    if (!DragButtonOf(button, dragButton)) {
-        return;
-    }
-    int32_t dx = 0;
-    int32_t dy = 0;
-    if (at != nullptr && PointerWarp.Active && Kind == DragKind::View && NewTravel(at, dx, dy)) {
-        TurnView(dx, dy);
-    }
-    EndDrag();
-}
-
-// ---------------------------------------------------------------------------------------
-// Value scrubbing
-
-void TDragHandlers::EditMouseDown(QWidget *sender, Qt::MouseButton button, TMouseWarp::Point at) {
-    uint8_t dragButton = 0;
-    const FieldRow *row = Host.FieldOf(sender);
-    if (!DragButtonOf(button, dragButton) || row == nullptr) {
-        return;
-    }
-    Plot.ScrubIsCount = row->Kind == FieldKind::Count;
-    double start = 0.0;
-    ScrubStartValue = ReadNumber(Host.FieldText(sender), start) ? start : 1.0;
-    BeginDrag(sender, DragKind::Field, row, at);
-}
-
-void TDragHandlers::ScrubTo(QWidget *field, const FieldRow &row, int32_t dy) {
-    // A start of zero or not a number steps by 1.
-    const double start = ScrubStartValue;
-    const double step = (start != 0.0 && !std::isnan(start)) ? std::fabs(start) : 1.0;
-    // Only the vertical travel counts, in extended precision, stored as a double: the
-    // 80-bit product decides the last bit, and so the third decimal shown when the value
-    // lies on a half. The one travel whose exact result is 0, 1000 pixels towards zero,
-    // gives 0 exactly: the rounded product would leave the start times 2^-64 there, and
-    // Zscale would never quite reach 0.
-    double v = 0.0;
-    if (!(start != 0.0 && std::isfinite(start) && dy == (start > 0.0 ? 1000 : -1000))) {
-        v = static_cast<double>(start - static_cast<long double>(dy) * step * 0.001L);
-    }
-    Host.SetFieldText(field, morlaine::ScrubField(row, Plot, v));
-}
-
-void TDragHandlers::EditMouseMove(QWidget *sender, bool buttonHeld, const TMouseWarp::Point *at) {
+void TDragHandlers::MouseMove(DragKind kind, QWidget *sender, bool buttonHeld,
+                              const TMouseWarp::Point *at) {
     if (EndedByLostRelease(sender, buttonHeld)) {
         return;
     }
-    if (Host.FieldOf(sender) != nullptr) {
+    const bool tracked = Tracks(kind, sender);
+    // The travel measured next is the newest: moves still queued for sender are stale.
+    if (tracked || TraitsOf(kind).DropsIdleMoves) {
         platform::DropQueuedPointerMoves(sender);
     }
-    const FieldRow *row = FieldDraggedBy(sender);
-    if (row == nullptr) {
-        return;
-    }
-    // A move that finds the travel the last handled one did is stale. A sideways move is
-    // not: it leaves the value as it is but is handled like any other, rewriting the text
-    // and, with "Dynamic change", resampling (a formula using rnd draws anew).
+    // A move that finds the travel the last handled one did is stale. A sideways move of a
+    // field is not: it leaves the value as it is but is handled like any other, rewriting
+    // the text and, with "Dynamic change", resampling (a formula using rnd draws anew).
     int32_t dx = 0;
     int32_t dy = 0;
-    if (!NewTravel(at, dx, dy)) {
+    if (!tracked || !NewTravel(at, dx, dy)) {
         return;
     }
-    ScrubTo(sender, *row, dy);
-    if (Plot.DynamicChange) {
+    Follow(dx, dy);
+    if (kind == DragKind::Field && Plot.DynamicChange) {
         Host.RepaintField(sender);
         Host.ComputeSurface();
     }
 }
 
-void TDragHandlers::EditMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at) {
+void TDragHandlers::MouseUp(DragKind kind, Qt::MouseButton button, const TMouseWarp::Point *at) {
     uint8_t dragButton = 0;
     if (!DragButtonOf(button, dragButton)) {
         return;
     }
-    // The release's own position ends the drag; the one resampling below follows.
-    QWidget *field = PointerWarp.CaptureWnd;
-    const FieldRow *row = FieldDraggedBy(field);
+    // The release's own position ends the drag; a field's one resampling follows.
     int32_t dx = 0;
     int32_t dy = 0;
-    if (at != nullptr && row != nullptr && NewTravel(at, dx, dy)) {
-        ScrubTo(field, *row, dy);
+    if (at != nullptr && PointerWarp.Active && Kind == kind && NewTravel(at, dx, dy)) {
+        Follow(dx, dy);
     }
     EndDrag();
+}
+
+void TDragHandlers::Mouse(DragKind kind, MouseAction action, QWidget *sender,
+                          Qt::MouseButton button, TMouseWarp::Point at) {
+    switch (action) {
+    case MouseAction::Down:
+        MouseDown(kind, sender, button, at);
+        break;
+    case MouseAction::Move:
+        MouseMove(kind, sender, button != Qt::NoButton, &at);
+        break;
+    case MouseAction::Up:
+        MouseUp(kind, button, &at);
+        break;
+    }
+}
+
+void TDragHandlers::EndDrag() {
+    if (!PointerWarp.Active) {
+        return;
+    }
+    const bool resample = TraitsOf(Kind).ResamplesAtEnd;
+    PointerWarp.Stop();
+    Kind = DragKind::None;
+    Row = nullptr;
+    if (resample) {
+        Host.ComputeSurface();
+    }
 }
 
 } // namespace morlaine

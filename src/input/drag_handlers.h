@@ -4,11 +4,13 @@
 // TDragHandlers holds the handlers that the window's mouse events call. It works on the plot
 // state and the window's pointer warp tracker, and reaches the window through TDragHost for
 // what only the window has: the camera and the view, the resampling and the fields' texts.
-// Which plot value a field sets, and how a drag guards it, is the field's row of FieldTable.
+// Which plot value a field sets, and how a drag guards it, is the field's row of FieldTable;
+// what the travel gives is plot/drag_travel.h.
 #pragma once
 
 #include "fields/field_table.h"
 #include "input/mouse_warp.h"
+#include "platform/mouse_reporting.h"
 #include "plot/plot_state.h"
 
 #include <Qt>
@@ -40,58 +42,58 @@ protected:
     ~TDragHost() = default;
 };
 
-// The view drag's arithmetic, from the camera at the drag's start and its total travel in
-// pixels (dx to the right, dy down): a left drag turns by dx / 5 and dy / 5 degrees, lowering
-// the angles; a right drag moves the eye dy / 10 units away.
-void TurnedFrom(double fromRotZ, double fromRotX, int32_t dx, int32_t dy, double &rotZ,
-                double &rotX);
-double EyeMovedFrom(double fromDist, int32_t dy);
-
 // Button of a drag as the plot state keeps it: 0 left, 1 right, 2 middle. False for any
 // other button, which starts no drag.
 bool DragButtonOf(Qt::MouseButton button, uint8_t &dragButton);
+
+// What a drag changes: the view's camera, or the value of the numeric field pressed; None
+// between drags.
+enum class DragKind : uint8_t { None, View, Field };
 
 class TDragHandlers {
 public:
     TDragHandlers(PlotState &plot, TMouseWarp &pointerWarp, TDragHost &host)
         : Plot(plot), PointerWarp(pointerWarp), Host(host) {}
 
-    // What the drag being tracked changes; None between drags.
-    enum class DragKind : uint8_t { None, View, Field };
-
-    // Buttons other than left, right and middle are ignored by the down and up handlers.
+    // One drag's life, whatever its kind; sender is the control whose event it is: the view
+    // for a View drag, a numeric field for a Field drag (the window's SetupGLMouseDown ..
+    // and EditMouseDown .. handlers pass their events on here).
+    //
     // A button-down's at is the press's own position in screen pixels (as the window system
     // reported the press): the drag counts its travel from there, not from where the
-    // pointer is when the handler runs.
+    // pointer is when the handler runs. Buttons other than left, right and middle are
+    // ignored by the down and up handlers, and so is a field press on a widget that is no
+    // numeric field. A view press keeps the camera (every value is computed from the camera
+    // at button-down); a field press keeps the field's row and the value of its text
+    // (ScrubStartValue).
     //
     // A move's or a release's at, when given, is the position the window system reported
     // for that event: a move or release handled late counts no motion that came after the
     // release (TMouseWarp::GetDelta). Without it the pointer's present position is read.
-
-    // The view's mouse events. Left drag turns (5 pixels a degree), right drag moves the
-    // eye (10 pixels a unit), a middle drag only redraws. Every value is computed from the
-    // camera at button-down.
-    void SetupGLMouseDown(QWidget *view, Qt::MouseButton button, TMouseWarp::Point at);
-    // buttonHeld: whether any button is held as the move arrives. A move with none held,
-    // or one that finds the capture taken from the view, ends a tracked drag as the
-    // button-up would (the release was lost: the window was hidden, or another window took
-    // the pointer).
-    void SetupGLMouseMove(QWidget *view, bool buttonHeld = true,
-                          const TMouseWarp::Point *at = nullptr);
-    // Ends the drag at the release's position: the view is redrawn only when that differs
-    // from where the last move left it.
-    void SetupGLMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at = nullptr);
-
-    // The numeric fields' mouse events; sender is the field. Any of the three buttons
-    // starts a drag from the value of the field's text (1.0 when the text is refused);
-    // 1000 pixels up add the start value's magnitude (1 from a start of 0).
-    void EditMouseDown(QWidget *sender, Qt::MouseButton button, TMouseWarp::Point at);
-    // buttonHeld and a lost capture as for the view.
-    void EditMouseMove(QWidget *sender, bool buttonHeld = true,
-                       const TMouseWarp::Point *at = nullptr);
-    // Ends the drag at the release's position and resamples once. A release with no drag
-    // tracked (a drag already ended because its release was lost) does nothing.
-    void EditMouseUp(Qt::MouseButton button, const TMouseWarp::Point *at = nullptr);
+    //
+    // A move of the drag tracked on sender follows the travel: the view turns (left), moves
+    // the eye (right) or only redraws (middle); the field's value and text follow the
+    // vertical travel and, with DynamicChange, the field is repainted and the surface
+    // resampled. buttonHeld: whether any button is held as the move arrives. A move with
+    // none held, or one that finds the capture taken from sender, ends a tracked drag as
+    // the button-up would (the release was lost: the window was hidden, or another window
+    // took the pointer). A field's moves drop the moves queued for it whether a drag is
+    // tracked or not (a Field move's sender is always a field: only the fields' events
+    // come here as Field); the view's only during its drag.
+    //
+    // A release ends any tracked drag; one of the release's kind first follows the travel
+    // at the release's position: the view is redrawn only when that differs from where the
+    // last move left it, a field's value and text are written there. A field's drag then
+    // resamples once. A release with no drag tracked (a drag already ended because its
+    // release was lost) does nothing.
+    void MouseDown(DragKind kind, QWidget *sender, Qt::MouseButton button, TMouseWarp::Point at);
+    void MouseMove(DragKind kind, QWidget *sender, bool buttonHeld = true,
+                   const TMouseWarp::Point *at = nullptr);
+    void MouseUp(DragKind kind, Qt::MouseButton button, const TMouseWarp::Point *at = nullptr);
+    // A control's mouse event as the window received it (TMouseEvents), at its position
+    // in screen pixels: a move's button is the set of buttons held.
+    void Mouse(DragKind kind, MouseAction action, QWidget *sender, Qt::MouseButton button,
+               TMouseWarp::Point at);
 
     // Ends a tracked drag as its button-up would: a field's drag resamples once more, the
     // view's does not redraw. Nothing when no drag is tracked. For a drag whose release
@@ -116,26 +118,24 @@ private:
         int32_t Dy = 0;
     };
 
-    // Starts tracking a drag of the given kind on window, counted from the press at at.
-    void BeginDrag(QWidget *window, DragKind kind, const FieldRow *row, TMouseWarp::Point at);
+    // Keeps what a drag of kind on sender starts from; false when sender starts none.
+    bool TakeStart(DragKind kind, QWidget *sender);
+    // Whether the drag tracked is of kind and on sender.
+    bool Tracks(DragKind kind, const QWidget *sender) const;
     // The travel at the event at (or at the pointer's present position); false when no
     // drag is tracked, or when the travel is the one last handled (a stale move).
     bool NewTravel(const TMouseWarp::Point *at, int32_t &dx, int32_t &dy);
-    // The camera from the travel, then the projection and a frame.
-    void TurnView(int32_t dx, int32_t dy);
-    // The dragged field's value and text from the vertical travel.
-    void ScrubTo(QWidget *field, const FieldRow &row, int32_t dy);
-    // The field row of the drag tracked on window, or nullptr when window tracks none, or
-    // tracks the view.
-    const FieldRow *FieldDraggedBy(const QWidget *window) const;
-    // True when the drag tracked for window has lost its release, and was ended.
-    bool EndedByLostRelease(QWidget *window, bool buttonHeld);
+    // The tracked drag's values from the travel: the camera, then the projection and a
+    // frame; or the field's value and text.
+    void Follow(int32_t dx, int32_t dy);
+    // True when the drag tracked for sender has lost its release, and was ended.
+    bool EndedByLostRelease(QWidget *sender, bool buttonHeld);
 
     PlotState &Plot;
     TMouseWarp &PointerWarp;
     TDragHost &Host;
     DragKind Kind = DragKind::None;
-    const FieldRow *Row = nullptr; // the dragged field's row, for a field drag
+    const FieldRow *Row = nullptr; // the dragged field's row, from its press
     Handled Last;
 };
 

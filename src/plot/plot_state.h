@@ -80,8 +80,8 @@ inline double GridCoordinate(double min, double max, int32_t k, int32_t segs) {
 }
 
 // A segment count from a typed, dragged or given value: rounded to the nearest integer, an
-// exact half to the even neighbour, and kept in 10..1023 (above 1023 and +infinity give
-// 1023; below 10, -infinity and not-a-number give 10).
+// exact half to the even neighbour, and kept in MinSegs..MaxSegs (above MaxSegs and
+// +infinity give MaxSegs; below MinSegs, -infinity and not-a-number give MinSegs).
 int32_t SegmentCount(double value);
 
 // Gives Heights a generation that no earlier write of any plot's heights had (never 0). The

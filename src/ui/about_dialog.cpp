@@ -1,5 +1,6 @@
 #include "ui/about_dialog.h"
 
+#include "ui/text_drag.h"
 #include "ui_about_dialog.h"
 
 #include <QFont>
@@ -34,6 +35,8 @@ TaboutDlg::TaboutDlg(QWidget *parent) : QDialog(parent), ui_(std::make_unique<Ui
     font.setPointSize(8);
     setFont(font);
     ui_->Label1->adjustSize(); // the title label is sized to its text
+    // The card's text is selected and copied, never dragged out (ui/text_drag.h).
+    KeepTextFromDragging(*ui_->Memo1);
 
     ui_->Button1->setFocus(); // first in the tab order: it has the focus when the dialog opens
     connect(ui_->Button1, &QPushButton::clicked, this, &TaboutDlg::Button1Click);

@@ -1,5 +1,5 @@
 #include "ui/formula_box.h"
-#include "ui/labeled_edit.h"
+#include "ui/text_drag.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -107,17 +107,11 @@ void TFormulaBox::insertFromMimeData(const QMimeData *source) {
 
 void TFormulaBox::focusOutEvent(QFocusEvent *event) {
     QPlainTextEdit::focusOutEvent(event);
-    if (OnExit && IsExitFocusReason(event->reason()))
-        OnExit(this);
+    FocusLeft(this, event);
 }
 
 void TFormulaBox::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        if (OnKeyPress && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-            char key = 13;
-            OnKeyPress(this, key, mods == Qt::ShiftModifier);
-        }
+    if (EnterPressed(this, event) != EnterKey::NotEnter) {
         event->accept(); // never a line break
         return;
     }
@@ -136,16 +130,7 @@ void TFormulaBox::keyPressEvent(QKeyEvent *event) {
 }
 
 void TFormulaBox::mousePressEvent(QMouseEvent *event) {
-    // The toolkit would start a drag of the text from a press on the selection; that drag
-    // takes the pointer and runs a loop of its own, in which a second such press is refused
-    // with a warning. Without a selection the press places the caret and starts selecting,
-    // as it does outside one; Shift still extends the selection.
-    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
-        textCursor().hasSelection()) {
-        QTextCursor cursor = textCursor();
-        cursor.clearSelection();
-        setTextCursor(cursor);
-    }
+    DropSelectionBeforePress(*this, *event); // the text is never dragged out
     QPlainTextEdit::mousePressEvent(event);
 }
 

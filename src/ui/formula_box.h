@@ -2,25 +2,23 @@
 // whatever way they come in (typed, pasted, dropped), and Enter never inserts a line
 // break: Enter and Shift+Enter go to the owner's key handler (key 13), which moves the
 // focus; a key left at 13 by the handler is swallowed all the same. Line breaks that come
-// in by pasting stay in the text. Its text is never dragged out: a press on selected text
-// places the caret there like a press anywhere else. Pasting or dropping with no text to
-// give inserts nothing.
+// in by pasting stay in the text. The box reports its exit and Enter to its owner as every
+// text control of the window does (ui/entry_events.h). Its text is never dragged out: a
+// press on selected text places the caret there like a press anywhere else. Pasting or
+// dropping with no text to give inserts nothing.
 #pragma once
+
+#include "ui/entry_events.h"
 
 #include <QPlainTextEdit>
 
-#include <functional>
-
 namespace morlaine {
 
-class TFormulaBox : public QPlainTextEdit {
+class TFormulaBox : public QPlainTextEdit, public TEntryEvents {
     Q_OBJECT
     Q_PROPERTY(int maxLength READ MaxLength WRITE setMaxLength)
 
 public:
-    using TNotifyEvent = std::function<void(QWidget *sender)>;
-    using TKeyPressEvent = std::function<void(QWidget *sender, char &key, bool shift)>;
-
     explicit TFormulaBox(QWidget *parent = nullptr);
 
     int MaxLength() const { return maxLength_; }
@@ -34,9 +32,6 @@ public:
     // selected.
     void SetCaret(int position);
     int CaretPosition() const;
-
-    TNotifyEvent OnExit;
-    TKeyPressEvent OnKeyPress;
 
 protected:
     // Text comes in from the clipboards and drops as plain text; anything else, or no data

@@ -1,7 +1,5 @@
 #include "ui/labeled_edit.h"
 
-#include "platform/mouse_events.h"
-
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,20 +9,7 @@
 
 namespace morlaine {
 
-bool IsExitFocusReason(Qt::FocusReason reason) {
-    switch (reason) {
-    case Qt::MouseFocusReason:
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason:
-        return true;
-    default: // window deactivated, popup or menu bar: the control keeps its entry
-        return false;
-    }
-}
-
-TLabeledEdit::TLabeledEdit(QWidget *parent) : QLineEdit(parent) {
+TLabeledEdit::TLabeledEdit(QWidget *parent) : TMouseReporting(parent) {
     label_ = new QLabel(parent);
     label_->setObjectName(QStringLiteral("SubLabel"));
     label_->setBuddy(this);
@@ -53,54 +38,22 @@ void TLabeledEdit::PlaceLabel() {
 
 void TLabeledEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (OnExit && IsExitFocusReason(event->reason()))
-        OnExit(this);
+    FocusLeft(this, event);
 }
 
 void TLabeledEdit::keyPressEvent(QKeyEvent *event) {
-    // Enter and Shift+Enter, on either keyboard block, type a carriage return; with Ctrl or
-    // Alt held the key is no carriage return and the field treats it as its own.
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnKeyPress &&
-        (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-        char key = 13;
-        OnKeyPress(this, key, mods == Qt::ShiftModifier);
-        if (key == 0) {
-            event->accept();
-            return;
-        }
+    if (EnterPressed(this, event) == EnterKey::Swallowed) {
+        event->accept();
+        return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
-void TLabeledEdit::mousePressEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    QLineEdit::mousePressEvent(event);
-    if (OnMouseDown) {
-        const QPoint p = event->position().toPoint();
-        OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
-    }
-}
-
-void TLabeledEdit::mouseMoveEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
-    QLineEdit::mouseMoveEvent(event);
-    if (OnMouseMove) {
-        const QPoint p = event->position().toPoint();
-        OnMouseMove(this, platform::HeldButtons(event), event->modifiers(), p.x(), p.y());
-    }
-}
-
-void TLabeledEdit::mouseReleaseEvent(QMouseEvent *event) {
-    const platform::HandlingMouseEvent handling(event);
+void TLabeledEdit::OwnMouse(MouseAction action, QMouseEvent *event) {
     // The middle button drags the value like the others: its release does not also paste
     // the window system's selection into the field.
-    if (event->button() != Qt::MiddleButton)
-        QLineEdit::mouseReleaseEvent(event);
-    if (OnMouseUp) {
-        const QPoint p = event->position().toPoint();
-        OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
-    }
+    if (action != MouseAction::Up || event->button() != Qt::MiddleButton)
+        BaseMouse(action, event);
 }
 
 void TLabeledEdit::mouseDoubleClickEvent(QMouseEvent *event) {

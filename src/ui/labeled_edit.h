@@ -3,36 +3,26 @@
 // The mouse pointer over the field is the vertical split, a sign that the value can be
 // dragged.
 //
-// The field reports to its owner through plain callbacks, each with the field as sender:
-//   OnExit      when the focus leaves it for another control of the window (not when the
-//               window is deactivated, a menu or popup opens, or the focus is taken back);
-//   OnKeyPress  for Enter or Shift+Enter (key 13), before the field sees it; a key set to
-//               0 is swallowed;
-//   OnMouseDown, OnMouseMove, OnMouseUp with the button and the position in the field; for
-//               OnMouseMove the button is the set of buttons held (Qt::NoButton for none).
+// The field reports to its owner as every text control of the window does (OnExit and
+// OnKeyPress, ui/entry_events.h: Enter left at 13 by the handler goes on to the field), and
+// its mouse as a control does (OnMouseDown, OnMouseMove and OnMouseUp,
+// platform/mouse_reporting.h).
 #pragma once
 
-#include <QLineEdit>
+#include "platform/mouse_reporting.h"
+#include "ui/entry_events.h"
 
-#include <functional>
+#include <QLineEdit>
 
 class QLabel;
 
 namespace morlaine {
 
-// The focus reasons that end an entry: the focus went to another control on purpose.
-bool IsExitFocusReason(Qt::FocusReason reason);
-
-class TLabeledEdit : public QLineEdit {
+class TLabeledEdit : public TMouseReporting<QLineEdit, QWidget>, public TEntryEvents {
     Q_OBJECT
     Q_PROPERTY(QString labelText READ LabelText WRITE setLabelText)
 
 public:
-    using TNotifyEvent = std::function<void(QWidget *sender)>;
-    using TKeyPressEvent = std::function<void(QWidget *sender, char &key, bool shift)>;
-    using TMouseEvent = std::function<void(QWidget *sender, Qt::MouseButton button,
-                                           Qt::KeyboardModifiers shift, int x, int y)>;
-
     static constexpr int LabelSpacing = 3;
     static constexpr int LabelHeight = 13;
 
@@ -44,16 +34,11 @@ public:
     // Puts the label above the field; called whenever the field moves.
     void PlaceLabel();
 
-    TNotifyEvent OnExit;
-    TKeyPressEvent OnKeyPress;
-    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
-
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The line edit's own handling of the mouse, before the callbacks.
+    void OwnMouse(MouseAction action, QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void moveEvent(QMoveEvent *event) override;

@@ -71,6 +71,21 @@ TMouseWarp::Point EventPoint(const QWidget *sender, int x, int y) {
     return mapped;
 }
 
+// A control's three mouse events bound to the window's three handlers of them.
+using MouseHandler = void (TMainForm::*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                         int);
+template <class Sender>
+void BindMouse(TMouseEvents<Sender> &events, TMainForm *form, MouseHandler down, MouseHandler move,
+               MouseHandler up) {
+    const auto bind = [form](MouseHandler handler) {
+        return [form, handler](Sender *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                               int x, int y) { (form->*handler)(sender, button, shift, x, y); };
+    };
+    events.OnMouseDown = bind(down);
+    events.OnMouseMove = bind(move);
+    events.OnMouseUp = bind(up);
+}
+
 // The value under the pointer's text: "x = X   y = Y   F = VALUE", each number in the
 // fields' number text without its leading blanks.
 QString PointerValueText(double x, double y, double value) {
@@ -172,12 +187,7 @@ void TMainForm::WireEvents() {
     setupGL_->OnInit = [this](TSetupGL *sender) { SetupGLInit(sender); };
     setupGL_->OnResize = [this](TSetupGL *sender) { SetupGLResize(sender); };
     setupGL_->OnDraw = [this](TSetupGL *sender) { SetupGLDraw(sender); };
-    setupGL_->OnMouseDown = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { SetupGLMouseDown(s, b, m, x, y); };
-    setupGL_->OnMouseMove = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { SetupGLMouseMove(s, b, m, x, y); };
-    setupGL_->OnMouseUp = [this](TSetupGL *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                 int y) { SetupGLMouseUp(s, b, m, x, y); };
+    BindMouse<TSetupGL>(*setupGL_, this, SetupGLMouseDown, SetupGLMouseMove, SetupGLMouseUp);
 
     const auto onClick = [this](QAbstractButton *button, void (TMainForm::*handler)(QObject *)) {
         connect(button, &QAbstractButton::clicked, this,
@@ -207,12 +217,7 @@ void TMainForm::WireEvents() {
         edit->OnKeyPress = [this](QWidget *sender, char &key, bool shift) {
             KeyPress(sender, key, shift);
         };
-        edit->OnMouseDown = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { EditMouseDown(s, b, m, x, y); };
-        edit->OnMouseMove = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                   int y) { EditMouseMove(s, b, m, x, y); };
-        edit->OnMouseUp = [this](QWidget *s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
-                                 int y) { EditMouseUp(s, b, m, x, y); };
+        BindMouse<QWidget>(*edit, this, EditMouseDown, EditMouseMove, EditMouseUp);
     }
 
     // The toolbar is resized by the window's layout: its resize keeps DynaChg at its end.
@@ -473,28 +478,32 @@ void TMainForm::SetupGLDraw(TSetupGL *sender) {
         ShowPointerValue();
 }
 
-void TMainForm::SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->SetupGLMouseDown(sender, button, EventPoint(sender, x, y));
-    ui_->StatusLine->SetPanelText(1, QString());
+template <DragKind Kind, MouseAction Action>
+void TMainForm::DragMouse(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers /*shift*/,
+                          int x, int y) {
+    drags_->Mouse(Kind, Action, sender, button, EventPoint(sender, x, y));
+    if constexpr (Kind == DragKind::View)
+        FollowPointerValue(Action, button);
 }
-void TMainForm::SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->SetupGLMouseMove(sender, button != Qt::NoButton, &at);
-    if (button != Qt::NoButton) {
+
+void TMainForm::FollowPointerValue(MouseAction action, Qt::MouseButton button) {
+    switch (action) {
+    case MouseAction::Down:
         ui_->StatusLine->SetPanelText(1, QString());
-        return;
+        break;
+    case MouseAction::Move:
+        if (button != Qt::NoButton) {
+            ui_->StatusLine->SetPanelText(1, QString());
+            break;
+        }
+        pointerValueHidden_ = false;
+        ShowPointerValue();
+        break;
+    case MouseAction::Up:
+        // The drag has turned the picture under the pointer.
+        ShowPointerValue();
+        break;
     }
-    pointerValueHidden_ = false;
-    ShowPointerValue();
-}
-void TMainForm::SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button,
-                               Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->SetupGLMouseUp(button, &at);
-    // The drag has turned the picture under the pointer.
-    ShowPointerValue();
 }
 
 // ---- Formula and fields -----------------------------------------------------------------
@@ -524,8 +533,9 @@ void TMainForm::FormulaExit(QWidget * /*sender*/) {
         plot_->Code = scratch;
         ComputeSurface();
     } else {
-        // The ordering stage records no position: its failures put the caret at the end
-        // rather than where an earlier failure left ErrorPosition.
+        // A failure of the ordering stage (a closing parenthesis that opens nothing, an item
+        // no operand completes) puts the caret at the end of the text, not at the position
+        // the compiler records for it.
         const bool positioned =
             Engine.EvalStatus != StatusCompileStack && Engine.EvalStatus != StatusPriority;
         box->SetCaret(positioned ? Engine.ErrorPosition : MaxFormulaLength);
@@ -578,21 +588,6 @@ void TMainForm::KeyPress(QWidget *sender, char &key, bool shift) {
     if (QWidget *next = NextInTabOrder(sender, shift))
         next->setFocus(shift ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     key = 0;
-}
-
-void TMainForm::EditMouseDown(QWidget *sender, Qt::MouseButton button,
-                              Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    drags_->EditMouseDown(sender, button, EventPoint(sender, x, y));
-}
-void TMainForm::EditMouseMove(QWidget *sender, Qt::MouseButton button,
-                              Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->EditMouseMove(sender, button != Qt::NoButton, &at);
-}
-void TMainForm::EditMouseUp(QWidget *sender, Qt::MouseButton button,
-                            Qt::KeyboardModifiers /*shift*/, int x, int y) {
-    const TMouseWarp::Point at = EventPoint(sender, x, y);
-    drags_->EditMouseUp(button, &at);
 }
 
 // ---- Toolbar ----------------------------------------------------------------------------

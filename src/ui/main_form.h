@@ -120,26 +120,27 @@ public:
     void SetupGLInit(TSetupGL *sender);
     void SetupGLResize(TSetupGL *sender);
     void SetupGLDraw(TSetupGL *sender);
-    // Pointer drags over the view: left turns, right moves the eye, middle only redraws.
-    void SetupGLMouseDown(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                          int x, int y);
-    void SetupGLMouseMove(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                          int x, int y);
-    void SetupGLMouseUp(TSetupGL *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                        int x, int y);
+    // The mouse events of the view and of the fields, passed on to the drag handlers at
+    // the event's position in screen pixels: drags over the view (left turns, right moves
+    // the eye, middle only redraws) and over a field (up raises, down lowers its value).
+    // The handlers by the layout's names are the instances of DragMouse below.
+    template <DragKind Kind, MouseAction Action>
+    void DragMouse(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                   int y);
+    static constexpr auto SetupGLMouseDown =
+        &TMainForm::DragMouse<DragKind::View, MouseAction::Down>;
+    static constexpr auto SetupGLMouseMove =
+        &TMainForm::DragMouse<DragKind::View, MouseAction::Move>;
+    static constexpr auto SetupGLMouseUp = &TMainForm::DragMouse<DragKind::View, MouseAction::Up>;
+    static constexpr auto EditMouseDown = &TMainForm::DragMouse<DragKind::Field, MouseAction::Down>;
+    static constexpr auto EditMouseMove = &TMainForm::DragMouse<DragKind::Field, MouseAction::Move>;
+    static constexpr auto EditMouseUp = &TMainForm::DragMouse<DragKind::Field, MouseAction::Up>;
 
     void FormulaExit(QWidget *sender);
     void GUIvaluesChg(QWidget *sender);
     // Enter (key 13) moves the focus to the next control of the tab order, Shift+Enter to
     // the previous one, wrapping; the key is then set to 0.
     void KeyPress(QWidget *sender, char &key, bool shift);
-    // Value drags over a field, up to raise and down to lower it.
-    void EditMouseDown(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                       int y);
-    void EditMouseMove(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                       int y);
-    void EditMouseUp(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                     int y);
 
     void TexButtonClick(QObject *sender);
     void LightButtonClick(QObject *sender);
@@ -167,6 +168,10 @@ private:
     QWidget *NextInTabOrder(QWidget *from, bool backwards) const;
     // The value under the pointer where it is now.
     void ShowPointerValue();
+    // The value under the pointer after a mouse event of the view (button: for a move, the
+    // buttons held): a press, or a move with a button held, empties it; a move with none
+    // shows it again, and so does a release (the drag turned the picture under it).
+    void FollowPointerValue(MouseAction action, Qt::MouseButton button);
 
     std::unique_ptr<Ui::MainForm> ui_;
     std::unique_ptr<PlotState> plot_; // 4 MiB: never on the stack

@@ -1,7 +1,7 @@
 #include "ui/view_keys.h"
 
 #include "glview/setup_gl.h"
-#include "input/drag_handlers.h"
+#include "plot/drag_travel.h"
 #include "ui/about_dialog.h"
 #include "ui/main_form.h"
 
@@ -73,22 +73,22 @@ bool TViewKeys::Turn(Step step) {
     // Drag directions: dx grows to the right, dy downwards.
     switch (step) {
     case Step::Left:
-        Keys.Dx -= TurnPixels;
+        Keys.Dx -= TurnPixelsPerDegree;
         break;
     case Step::Right:
-        Keys.Dx += TurnPixels;
+        Keys.Dx += TurnPixelsPerDegree;
         break;
     case Step::Up:
-        Keys.Dy -= TurnPixels;
+        Keys.Dy -= TurnPixelsPerDegree;
         break;
     case Step::Down:
-        Keys.Dy += TurnPixels;
+        Keys.Dy += TurnPixelsPerDegree;
         break;
     case Step::Closer:
-        Keys.EyeDy -= EyePixels;
+        Keys.EyeDy -= EyePixelsPerUnit;
         break;
     case Step::Away:
-        Keys.EyeDy += EyePixels;
+        Keys.EyeDy += EyePixelsPerUnit;
         break;
     }
     // The view drag's arithmetic, from the camera where the keys began and the total

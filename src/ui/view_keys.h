@@ -1,8 +1,9 @@
 // The view's keys of the main window, whichever of its controls has the focus:
-//   Alt+Left, Alt+Right, Alt+Up, Alt+Down   turn the view as a left drag of 5 pixels in that
-//                                           direction does (1 degree);
-//   Alt+Page Up, Alt+Page Down              move the eye as a right drag of 10 pixels up or
-//                                           down does (one unit closer or away);
+//   Alt+Left, Alt+Right, Alt+Up, Alt+Down   turn the view as a left drag of one degree in
+//                                           that direction does (TurnPixelsPerDegree,
+//                                           plot/drag_travel.h);
+//   Alt+Page Up, Alt+Page Down              move the eye as a right drag of one unit up or
+//                                           down does (EyePixelsPerUnit: closer or away);
 //   Ctrl+Shift+C                            copies the picture to the clipboard, also from
 //                                           the About box.
 // The keys leave the focus, the tab order, the status line and the menus as they are; a
@@ -33,10 +34,6 @@ class TViewKeys final : public QObject {
 public:
     // A key's step, named by the drag it stands for.
     enum class Step : uint8_t { Left, Right, Up, Down, Closer, Away };
-    // Pixels of drag travel in one step: a left drag for the arrows, a right drag for the
-    // eye.
-    static constexpr int32_t TurnPixels = 5;
-    static constexpr int32_t EyePixels = 10;
 
     // Owned by the form; watches the application's key presses from here on. Gives the
     // form's view its accessible description.

@@ -18,23 +18,22 @@ public:
 
     bool eventFilter(QObject *object, QEvent *event) override {
         auto *widget = static_cast<QWidget *>(object);
-        const bool onView = widget == View;
+        const DragKind kind = widget == View ? DragKind::View : DragKind::Field;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto *press = static_cast<QMouseEvent *>(event);
             TMouseWarp::Point at;
             platform::ScreenPositionOf(press->globalPosition(), at.X, at.Y);
-            onView ? Drags.SetupGLMouseDown(widget, press->button(), at)
-                   : Drags.EditMouseDown(widget, press->button(), at);
+            Drags.MouseDown(kind, widget, press->button(), at);
             break;
         }
         case QEvent::MouseMove:
             ++Moves;
-            onView ? Drags.SetupGLMouseMove(widget) : Drags.EditMouseMove(widget);
+            Drags.MouseMove(kind, widget);
             break;
         case QEvent::MouseButtonRelease: {
             const auto button = static_cast<QMouseEvent *>(event)->button();
-            onView ? Drags.SetupGLMouseUp(button) : Drags.EditMouseUp(button);
+            Drags.MouseUp(kind, button);
             break;
         }
         default:

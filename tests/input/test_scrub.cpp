@@ -1,5 +1,6 @@
 // Dragging the numeric fields up and down, with the real pointer.
 #include "support/drag_fixture.h"
+#include "support/field_expectations.h"
 
 #include <QMouseEvent>
 
@@ -11,70 +12,20 @@ namespace {
 using test::DragFixture;
 using test::PointerTo;
 
-// The plot value and formula variable each field is expected to set, written out here
-// independently of the field table.
-struct Expected {
-    std::string_view Field;
-    double (*Value)(const PlotState &p);
-    int32_t (*Slot)(const PlotState &p); // -1 for a field without a formula variable
-};
-constexpr int32_t NoSlot(const PlotState &) {
-    return -1;
-}
-const Expected ExpectedOf[] = {
-    {"XminEdit", [](const PlotState &p) { return p.Xmin; }, NoSlot},
-    {"XmaxEdit", [](const PlotState &p) { return p.Xmax; }, NoSlot},
-    {"YminEdit", [](const PlotState &p) { return p.Ymin; }, NoSlot},
-    {"YmaxEdit", [](const PlotState &p) { return p.Ymax; }, NoSlot},
-    {"ZminEdit", [](const PlotState &p) { return p.Zmin; }, NoSlot},
-    {"ZmaxEdit", [](const PlotState &p) { return p.Zmax; }, NoSlot},
-    {"ZscaleEdit", [](const PlotState &p) { return p.Zscale; }, NoSlot},
-    {"XnbrSegs", [](const PlotState &p) { return double(p.Xsegs); }, NoSlot},
-    {"YnbrSegs", [](const PlotState &p) { return double(p.Ysegs); }, NoSlot},
-    {"TEdit", [](const PlotState &p) { return p.ParamT; }, [](const PlotState &) { return SlotT; }},
-    {"UEdit", [](const PlotState &p) { return p.ParamU; }, [](const PlotState &) { return SlotU; }},
-    {"VEdit", [](const PlotState &p) { return p.ParamV; }, [](const PlotState &) { return SlotV; }},
-    {"WEdit", [](const PlotState &p) { return p.ParamW; }, [](const PlotState &) { return SlotW; }},
-    {"AEdit", [](const PlotState &p) { return p.ParamA; },
-     [](const PlotState &p) { return p.VarA; }},
-    {"BEdit", [](const PlotState &p) { return p.ParamB; },
-     [](const PlotState &p) { return p.VarB; }},
-    {"CEdit", [](const PlotState &p) { return p.ParamC; },
-     [](const PlotState &p) { return p.VarC; }},
-    {"DEdit", [](const PlotState &p) { return p.ParamD; },
-     [](const PlotState &p) { return p.VarD; }},
-};
+using test::DragStep;
+using test::ExpectedSlotOf;
+using test::ExpectedValueOf;
 
-const Expected &ExpectedFor(std::string_view field) {
-    for (const Expected &e : ExpectedOf) {
-        if (e.Field == field) {
-            return e;
-        }
-    }
-    ADD_FAILURE() << "no such field " << field;
-    return ExpectedOf[0];
-}
-double ValueOf(const PlotState &p, std::string_view field) {
-    return ExpectedFor(field).Value(p);
-}
-int32_t SlotOf(const PlotState &p, std::string_view field) {
-    return ExpectedFor(field).Slot(p);
-}
-
-struct ScrubStep {
-    int32_t Dy;       // total vertical travel, down positive
-    double Value;     // value stored in the plot state
-    const char *Text; // text of the field
-};
-
+// What a drag with the real pointer shows beyond the field table's own tables
+// (tests/fields): the start taken from the field's text at the press, refused or not yet
+// confirmed, the count flag, and each button.
 struct ScrubCase {
     const char *Name;
     std::string_view Field;
     Qt::MouseButton Button;
-    void (*Prepare)(PlotState &plot); // before the fields are filled; may be null
-    const char *StartText;            // replaces the field's text when not null
+    const char *StartText; // replaces the field's text when not null
     double StartValue;
-    std::vector<ScrubStep> Steps;
+    std::vector<DragStep> Steps;
 };
 
 const ScrubCase ScrubCases[] = {
@@ -82,128 +33,18 @@ const ScrubCase ScrubCases[] = {
      "UEdit",
      Qt::LeftButton,
      nullptr,
-     nullptr,
      5,
      {{-100, 5.5, "     5.500"}, {100, 4.5, "     4.500"}, {0, 5, "     5.000"}}},
-    {"TFromZeroByItsUnit",
-     "TEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     0,
-     {{-1000, 1, "     1.000"}}},
-    {"DUsesItsRegisteredSlot",
-     "DEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     0,
-     {{-1000, 1, "     1.000"}, {500, -0.5, "    -0.500"}}},
-    {"XminStepsBackATenthOfXmax",
-     "XminEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     -10,
-     {{-100, -9, "    -9.000"}, {-2000, 10, "    10.000"}, {-2100, 9, "     9.000"}}},
-    {"XmaxStepsForwardATenthOfXmin",
-     "XmaxEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     10,
-     {{2000, -10, "   -10.000"}, {2100, -9, "    -9.000"}}},
-    {"XminMeetsAZeroXmax",
-     "XminEdit",
-     Qt::LeftButton,
-     [](PlotState &p) { p.Xmax = 0; },
-     nullptr,
-     -10,
-     {{-1100, 0, "     0.000"}}},
-    {"YminStepsBackATenthOfYmax",
-     "YminEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     -10,
-     {{-2100, 9, "     9.000"}}},
-    {"ZminStepsBackAHundredthOfZmax",
-     "ZminEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     -10,
-     {{-2100, 9.9, "     9.900"}}},
-    {"ZmaxStepsForwardAHundredthOfZmin",
-     "ZmaxEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     10,
-     {{2100, -9.9, "    -9.900"}}},
-    {"ZscaleStopsAtZero",
-     "ZscaleEdit",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     1,
-     {{1000, 0, "     0.000"}, {1500, 0, "     0.000"}, {-400, 1.4, "     1.400"}}},
-    {"XnbrSegsRoundsAndClamps",
-     "XnbrSegs",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     100,
-     {{1, 100, "       100"},
-      {6, 99, "        99"},
-      {5, 100, "       100"}, // 99.5: the half goes to the even neighbour
-      {15, 98, "        98"}, // 98.5 likewise
-      {5000, 10, "        10"},
-      {-100000, 1023, "      1023"}}},
-    {"YnbrSegsClampsToo",
-     "YnbrSegs",
-     Qt::LeftButton,
-     nullptr,
-     nullptr,
-     100,
-     {{950, 10, "        10"}}},
+    {"YnbrSegsClampsToo", "YnbrSegs", Qt::LeftButton, nullptr, 100, {{950, 10, "        10"}}},
     {"RefusedTextStartsFromOne",
      "VEdit",
      Qt::LeftButton,
-     nullptr,
      "abc",
      1,
      {{1000, 0, "     0.000"}, {-1000, 2, "     2.000"}}},
-    {"UnconfirmedTextIsTheStart",
-     "AEdit",
-     Qt::LeftButton,
-     nullptr,
-     "  -4",
-     -4,
-     {{-250, -3, "    -3.000"}}},
-    // On a half the 80-bit product decides the third decimal shown: 0.1 - 0.0085 lands
-    // just above 0.0915, 0.1 + 0.0085 on the double just below 0.1085.
-    {"HalvesRoundAsTheExtendedProductFalls",
-     "TEdit",
-     Qt::LeftButton,
-     nullptr,
-     "0.1",
-     0.1,
-     {{85, 0.091500000000000012, "     0.092"}, {-85, 0.1085, "     0.108"}}},
-    {"RightButtonScrubs",
-     "WEdit",
-     Qt::RightButton,
-     nullptr,
-     nullptr,
-     1,
-     {{-100, 1.1, "     1.100"}}},
-    {"MiddleButtonScrubs",
-     "YmaxEdit",
-     Qt::MiddleButton,
-     nullptr,
-     nullptr,
-     10,
-     {{100, 9, "     9.000"}}},
+    {"UnconfirmedTextIsTheStart", "AEdit", Qt::LeftButton, "  -4", -4, {{-250, -3, "    -3.000"}}},
+    {"RightButtonScrubs", "WEdit", Qt::RightButton, nullptr, 1, {{-100, 1.1, "     1.100"}}},
+    {"MiddleButtonScrubs", "YmaxEdit", Qt::MiddleButton, nullptr, 10, {{100, 9, "     9.000"}}},
 };
 
 std::string ScrubCaseName(const ::testing::TestParamInfo<ScrubCase> &param) {
@@ -214,10 +55,6 @@ class ScrubTable : public DragFixture, public ::testing::WithParamInterface<Scru
 
 TEST_P(ScrubTable, FollowsTheVerticalTravel) {
     const ScrubCase &c = GetParam();
-    if (c.Prepare != nullptr) {
-        c.Prepare(*Plot);
-        RefreshFields();
-    }
     QLineEdit *edit = Edit(c.Field);
     if (c.StartText != nullptr) {
         edit->setText(c.StartText);
@@ -229,17 +66,17 @@ TEST_P(ScrubTable, FollowsTheVerticalTravel) {
     EXPECT_EQ(Drags.ScrubStartValue, c.StartValue);
     EXPECT_EQ(Plot->ScrubIsCount, c.Field == "XnbrSegs" || c.Field == "YnbrSegs");
 
-    const int32_t slot = SlotOf(*Plot, c.Field);
-    for (const ScrubStep &step : c.Steps) {
+    const int32_t slot = ExpectedSlotOf(*Plot, c.Field);
+    for (const DragStep &step : c.Steps) {
         SCOPED_TRACE("dy " + std::to_string(step.Dy));
         FieldTravel(c.Field, step.Dy);
-        EXPECT_EQ(ValueOf(*Plot, c.Field), step.Value);
+        EXPECT_EQ(ExpectedValueOf(*Plot, c.Field), step.Value);
         EXPECT_EQ(edit->text().toStdString(), step.Text);
         if (slot >= 0) {
             EXPECT_EQ(VariableValue(slot), step.Value);
         }
     }
-    Drags.EditMouseUp(c.Button);
+    Drags.MouseUp(DragKind::Field, c.Button);
     EXPECT_FALSE(Warp.Active);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
@@ -259,7 +96,7 @@ TEST_F(ScrubTest, DynamicChangeResamplesOnEveryMoveAfterTheRepaint) {
     Press(U());
     FieldTravel("UEdit", -10);
     FieldTravel("UEdit", -20);
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{
                               "SetFieldText", "RepaintField", "ComputeSurface", "SetFieldText",
                               "RepaintField", "ComputeSurface", "ComputeSurface"}));
@@ -274,14 +111,14 @@ TEST_F(ScrubTest, WithoutDynamicChangeOnlyTheReleaseResamples) {
     EXPECT_EQ(U()->text(), "     6.000");
     EXPECT_EQ(Host.Count("ComputeSurface"), 0);
     EXPECT_EQ(Host.Count("RepaintField"), 0);
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
     EXPECT_EQ(Plot->ParamU, 6.0);
 }
 
 TEST_F(ScrubTest, ClickWithoutMoveResamplesOnce) {
     Press(U());
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
     EXPECT_EQ(Plot->ParamU, 5.0);
     EXPECT_FALSE(Warp.Active);
@@ -289,9 +126,9 @@ TEST_F(ScrubTest, ClickWithoutMoveResamplesOnce) {
 
 TEST_F(ScrubTest, MovesWithoutADragChangeNothing) {
     PointerTo(400, 500);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     PointerTo(400, 400);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_TRUE(Host.Calls.empty());
     EXPECT_EQ(Plot->ParamU, 5.0);
 }
@@ -307,12 +144,12 @@ TEST_F(ScrubTest, StaleMovesAreNotResampledSidewaysMovesAre) {
     Press(U());
     PointerTo(400, 480);
     for (int i = 0; i < 20; ++i) {
-        Drags.EditMouseMove(U());
+        Drags.MouseMove(DragKind::Field, U());
     }
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
     U()->setText("typed");
     PointerTo(600, 480); // sideways: the same value, written and resampled again
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_EQ(Host.Count("ComputeSurface"), 2);
     EXPECT_EQ(U()->text(), "     5.100");
     EXPECT_EQ(Plot->ParamU, 5.1);
@@ -336,7 +173,7 @@ TEST_F(ScrubTest, QueuedMovesOfTheFieldAreDropped) {
                                                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
     }
     PointerTo(400, 490);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     QCoreApplication::sendPostedEvents(U(), QEvent::MouseMove);
     EXPECT_EQ(delivered, 0);
     U()->removeEventFilter(&counter);
@@ -359,13 +196,13 @@ TEST_F(ScrubTest, FieldDragDuringAViewDragRestartsTracking) {
 TEST_F(ScrubTest, TheDragCountsFromThePressNotFromTheHandlersLateStart) {
     PointerTo(400, 500);
     PointerTo(400, 496); // two moves of 2 pixels up, made before the press was handled
-    Drags.EditMouseDown(U(), Qt::LeftButton, {400, 500});
+    Drags.MouseDown(DragKind::Field, U(), Qt::LeftButton, {400, 500});
     EXPECT_EQ(Warp.StartPos.X, 400);
     EXPECT_EQ(Warp.StartPos.Y, 500);
     PointerTo(400, 400);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_EQ(U()->text(), "     5.500");
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(Plot->ParamU, 5.5);
 }
 
@@ -376,7 +213,7 @@ TEST_F(ScrubTest, TheReleaseTakesNoFurtherTravel) {
     Press(U());
     FieldTravel("UEdit", -100);
     PointerTo(400, 100);
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);
     EXPECT_EQ(Host.Count("ComputeSurface"), 1);
@@ -402,12 +239,12 @@ TEST_P(LostReleaseTable, EndsTheDragWithOneResample) {
         Window->grabMouse();
         ASSERT_NE(QWidget::mouseGrabber(), U());
         PointerTo(400, 350);
-        Drags.EditMouseMove(U());
+        Drags.MouseMove(DragKind::Field, U());
         Window->releaseMouse();
         break;
     case Lost::MoveWithNoButton:
         PointerTo(400, 300);
-        Drags.EditMouseMove(U(), false);
+        Drags.MouseMove(DragKind::Field, U(), false);
         break;
     }
     EXPECT_FALSE(Warp.Active);
@@ -416,11 +253,11 @@ TEST_P(LostReleaseTable, EndsTheDragWithOneResample) {
     EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);
 
-    Drags.EditMouseUp(Qt::LeftButton); // the real release, late
-    Drags.EditMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton); // the real release, late
+    Drags.MouseUp(DragKind::Field, Qt::LeftButton);
     PointerTo(400, 200);
-    Drags.EditMouseMove(U(), false);
-    Drags.EditMouseMove(U());
+    Drags.MouseMove(DragKind::Field, U(), false);
+    Drags.MouseMove(DragKind::Field, U());
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"ComputeSurface"}));
     EXPECT_EQ(U()->text(), "     5.500");
     EXPECT_EQ(Plot->ParamU, 5.5);
@@ -435,16 +272,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LostReleaseTable,
                          ::testing::Values(Lost::WindowHidden, Lost::CaptureTaken,
                                            Lost::MoveWithNoButton),
                          LostName);
-
-TEST(FieldTableRows, NameEveryFieldOnce) {
-    ASSERT_EQ(FieldTable.size(), std::size(ExpectedOf));
-    for (const Expected &e : ExpectedOf) {
-        const FieldRow *row = FindField(e.Field);
-        ASSERT_NE(row, nullptr) << e.Field;
-        EXPECT_EQ(row->Name, e.Field);
-    }
-    EXPECT_EQ(FindField("Formula"), nullptr);
-}
 
 } // namespace
 } // namespace morlaine

@@ -32,7 +32,7 @@ TEST_F(ViewDragTest, LeftDragTurnsFiveDegreesPerPixelAndReturnsExactly) {
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"SetupCamera", "Redraw", "SetupCamera",
                                                     "Redraw", "SetupCamera", "Redraw"}));
 
-    Drags.SetupGLMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::View, Qt::LeftButton);
     EXPECT_FALSE(Warp.Active);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
@@ -63,12 +63,12 @@ TEST_F(ViewDragTest, MiddleDragRedrawsAndChangesNothing) {
 TEST_F(ViewDragTest, TheDragCountsFromThePressAndEndsWhereItsLastMoveLeftIt) {
     PointerTo(300, 300);
     PointerTo(305, 300); // the pointer moved on before the press was handled
-    Drags.SetupGLMouseDown(View, Qt::LeftButton, {300, 300});
+    Drags.MouseDown(DragKind::View, View, Qt::LeftButton, {300, 300});
     ViewTravel(50, 0);
     EXPECT_EQ(Plot->ViewRotZ, 35.0);
     Host.Calls.clear();
     PointerTo(450, 300); // after the button went up: not the drag's
-    Drags.SetupGLMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::View, Qt::LeftButton);
     EXPECT_EQ(Plot->ViewRotZ, 35.0);
     EXPECT_TRUE(Host.Calls.empty());
     EXPECT_FALSE(Warp.Active);
@@ -81,7 +81,7 @@ TEST_F(ViewDragTest, AClickOnTheScreenEdgeMovesNeitherPointerNorView) {
         SCOPED_TRACE(at.x());
         PointerTo(at.x(), at.y());
         PressView(Qt::LeftButton);
-        Drags.SetupGLMouseUp(Qt::LeftButton);
+        Drags.MouseUp(DragKind::View, Qt::LeftButton);
         EXPECT_EQ(QCursor::pos(), at);
         EXPECT_EQ(Plot->ViewRotZ, 45.0);
         EXPECT_EQ(Plot->ViewRotX, 60.0);
@@ -95,7 +95,7 @@ TEST_F(ViewDragTest, ALostCaptureOrReleaseEndsTheDrag) {
     Window->grabMouse(); // another window takes the pointer
     ASSERT_NE(QWidget::mouseGrabber(), View);
     PointerTo(400, 300);
-    Drags.SetupGLMouseMove(View);
+    Drags.MouseMove(DragKind::View, View);
     EXPECT_FALSE(Warp.Active);
     EXPECT_EQ(Plot->ViewRotZ, 35.0);
     Window->releaseMouse();
@@ -103,20 +103,20 @@ TEST_F(ViewDragTest, ALostCaptureOrReleaseEndsTheDrag) {
     Press(Qt::LeftButton);
     ViewTravel(50, 0);
     EXPECT_EQ(Plot->ViewRotZ, 25.0);
-    Drags.SetupGLMouseMove(View, false); // the release was lost
+    Drags.MouseMove(DragKind::View, View, false); // the release was lost
     EXPECT_FALSE(Warp.Active);
     PointerTo(500, 300);
-    Drags.SetupGLMouseMove(View, false);
+    Drags.MouseMove(DragKind::View, View, false);
     EXPECT_EQ(Plot->ViewRotZ, 25.0);
 }
 
 TEST_F(ViewDragTest, MovesWithoutADragDoNothing) {
     PointerTo(300, 300);
-    Drags.SetupGLMouseMove(View);
+    Drags.MouseMove(DragKind::View, View);
     Press(Qt::LeftButton);
-    Drags.SetupGLMouseUp(Qt::LeftButton);
+    Drags.MouseUp(DragKind::View, Qt::LeftButton);
     PointerTo(350, 320);
-    Drags.SetupGLMouseMove(View);
+    Drags.MouseMove(DragKind::View, View);
     EXPECT_TRUE(Host.Calls.empty());
     EXPECT_EQ(Plot->ViewRotZ, 45.0);
     EXPECT_EQ(Plot->ViewRotX, 60.0);
@@ -126,7 +126,7 @@ TEST_F(ViewDragTest, OtherButtonsStartNoDrag) {
     Press(Qt::BackButton);
     EXPECT_FALSE(Warp.Active);
     Press(Qt::LeftButton);
-    Drags.SetupGLMouseUp(Qt::ForwardButton);
+    Drags.MouseUp(DragKind::View, Qt::ForwardButton);
     EXPECT_TRUE(Warp.Active);
 }
 
@@ -150,11 +150,11 @@ TEST_F(ViewDragTest, SecondButtonRestartsFromTheCurrentCamera) {
     EXPECT_EQ(Plot->ViewDist, 35.0);
     EXPECT_EQ(Plot->ViewRotZ, -45.0);
 
-    Drags.SetupGLMouseUp(Qt::LeftButton); // the first release of either button ends it
+    Drags.MouseUp(DragKind::View, Qt::LeftButton); // the first release of either button ends it
     EXPECT_FALSE(Warp.Active);
     Host.Calls.clear();
     PointerTo(500, 500);
-    Drags.SetupGLMouseMove(View);
+    Drags.MouseMove(DragKind::View, View);
     EXPECT_TRUE(Host.Calls.empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(ViewDragTest, StaleMovesAfterASlowFrameAreNotReplayed) {
     PointerTo(310, 300);
     // Moves that queued up while a frame was drawn: each finds the same newest position.
     for (int i = 0; i < 20; ++i) {
-        Drags.SetupGLMouseMove(View);
+        Drags.MouseMove(DragKind::View, View);
     }
     EXPECT_EQ(Host.Count("Redraw"), 1);
     EXPECT_EQ(Plot->ViewRotZ, 43.0);

@@ -167,9 +167,11 @@ protected:
 
     // Presses a button on the widget where the real pointer is now, as the window system
     // reports a press: at the pointer's position in the widget's pixels.
-    void PressView(Qt::MouseButton button) { Drags.SetupGLMouseDown(View, button, PressPoint()); }
+    void PressView(Qt::MouseButton button) {
+        Drags.MouseDown(DragKind::View, View, button, PressPoint());
+    }
     void PressField(QWidget *field, Qt::MouseButton button) {
-        Drags.EditMouseDown(field, button, PressPoint());
+        Drags.MouseDown(DragKind::Field, field, button, PressPoint());
     }
     static TMouseWarp::Point PressPoint() {
         TMouseWarp::Point at;
@@ -178,11 +180,11 @@ protected:
     }
 
     void ViewTravel(int32_t tx, int32_t ty) {
-        TravelTo(tx, ty, [this] { Drags.SetupGLMouseMove(View); });
+        TravelTo(tx, ty, [this] { Drags.MouseMove(DragKind::View, View); });
     }
     void FieldTravel(std::string_view field, int32_t ty) {
         QLineEdit *edit = Edit(field);
-        TravelTo(0, ty, [this, edit] { Drags.EditMouseMove(edit); });
+        TravelTo(0, ty, [this, edit] { Drags.MouseMove(DragKind::Field, edit); });
     }
 };
 

@@ -187,33 +187,5 @@ TEST_F(Fields, EnteringTheFormulaBoxCompilesNothing) {
     EXPECT_EQ(Str(form->Status()), "OK."); // the field's exit sampled; the box compiled nothing
 }
 
-TEST(FieldTable, CountsRoundHalfToEvenAndStayInRange) {
-    const struct {
-        double In;
-        int32_t Out;
-    } cases[] = {{10.5, 10},     {11.5, 12},         {12.4999, 12}, {1022.5, 1022}, {1023.4, 1023},
-                 {1023.5, 1023}, {5e9, 1023},        {kInf, 1023},  {-kInf, 10},    {9.5, 10},
-                 {-3, 10},       {std::nan(""), 10}, {100, 100}};
-    for (const auto &c : cases)
-        EXPECT_EQ(SegmentCount(c.In), c.Out) << c.In;
-}
-
-TEST(FieldTable, InvariantsClampCountsAndZscale) {
-    auto plot = std::make_unique<PlotState>();
-    plot->Xsegs = 5000;
-    plot->Ysegs = -4;
-    plot->Zscale = std::nan("");
-    KeepFieldInvariants(*plot);
-    EXPECT_EQ(plot->Xsegs, 1023);
-    EXPECT_EQ(plot->Ysegs, 10);
-    EXPECT_EQ(plot->Zscale, 0);
-    plot->Zscale = -0.5;
-    KeepFieldInvariants(*plot);
-    EXPECT_EQ(plot->Zscale, 0);
-    plot->Zscale = kInf; // only the z fit may leave it so; the fields keep it
-    KeepFieldInvariants(*plot);
-    EXPECT_EQ(plot->Zscale, kInf);
-}
-
 } // namespace
 } // namespace morlaine::test

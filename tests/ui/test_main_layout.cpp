@@ -2,11 +2,13 @@
 // and initial state; the state right after start-up; fonts; accessible names.
 #include "support/main_form_fixture.h"
 #include "support/real_input.h"
+#include "ui/scroll_panel.h"
 
 #include <QAccessible>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollBar>
 
 #include <cmath>
 #include <vector>
@@ -149,6 +151,77 @@ TEST_F(MainLayout, ParameterPanelAsStored) {
         EXPECT_NE(FindField(c.Name), nullptr);
         EXPECT_EQ(Str(QString::fromUtf8(FindField(c.Name)->Caption)), c.Caption);
     }
+}
+
+// The panel needs its lowest field's bottom and a margin of 8; one pixel shorter it scrolls,
+// with the bar beside the fields, and tall enough again it is the stored layout exactly.
+TEST_F(MainLayout, ParameterPanelScrollsOnlyWhenTooShort) {
+    auto *panel = qobject_cast<TScrollPanel *>(form->Panel1());
+    ASSERT_NE(panel, nullptr);
+    QScrollBar *bar = panel->ScrollBar();
+    TSetupGL *view = form->SetupGL();
+    const int needed = 496 + 21 + TScrollPanel::Margin;
+    EXPECT_EQ(panel->ContentHeight(), needed);
+    ASSERT_GT(panel->height(), needed);
+    EXPECT_FALSE(bar->isVisible());
+
+    const auto heightOfPanel = [&](int height) {
+        form->resize(form->width(), form->height() + height - panel->height());
+        QTest::qWait(50);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->height(), height);
+    };
+    const auto asStored = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(panel->Offset(), 0);
+        EXPECT_EQ(panel->width(), 200);
+        EXPECT_EQ(view->geometry().right() + 1, panel->x());
+        EXPECT_EQ(Formula()->geometry(), QRect(8, 24, 184, 97));
+        for (const FieldCase &c : kFields) {
+            EXPECT_EQ(Field(c.Name)->geometry(), QRect(c.Left, c.Top, 81, 21)) << c.Name;
+            EXPECT_EQ(Field(c.Name)->EditLabel()->geometry().bottom() + 1 + 3, c.Top) << c.Name;
+        }
+    };
+    const int wideView = view->width();
+
+    heightOfPanel(needed);
+    asStored("at the height the fields need");
+    EXPECT_EQ(view->width(), wideView);
+
+    heightOfPanel(needed - 1);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 1);
+    EXPECT_EQ(panel->width(), 200 + bar->width());
+    EXPECT_EQ(panel->geometry().right(), form->centralWidget()->width() - 1);
+    EXPECT_EQ(view->width(), wideView - bar->width());
+    EXPECT_EQ(bar->x(), 200 - panel->frameWidth());
+    EXPECT_EQ(panel->Offset(), 0); // nothing scrolls until asked
+
+    // Short enough to hide a whole row: Enter from C to D brings D and its caption in, and
+    // every control moves by the same amount.
+    heightOfPanel(needed - 100);
+    Focus(Field("CEdit"));
+    QTest::keyClick(Field("CEdit"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), Field("DEdit"));
+    const int offset = panel->Offset();
+    EXPECT_EQ(offset, 100);
+    EXPECT_EQ(Formula()->geometry(), QRect(8, 24 - offset, 184, 97));
+    for (const FieldCase &c : kFields)
+        EXPECT_EQ(Field(c.Name)->geometry(), QRect(c.Left, c.Top - offset, 81, 21)) << c.Name;
+    // Shift+Enter around to the formula box brings it back in at the top.
+    QTest::keyClick(Field("DEdit"), Qt::Key_Return, Qt::ShiftModifier);
+    for (int i = 0; i < 16; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Formula());
+    EXPECT_EQ(panel->Offset(), 0);
+    // A click's focus scrolls nothing.
+    Focus(Field("DEdit"));
+    EXPECT_EQ(panel->Offset(), 0);
+
+    heightOfPanel(needed + 200);
+    asStored("tall enough again");
+    EXPECT_EQ(view->width(), wideView);
 }
 
 TEST_F(MainLayout, TabOrderRunsFromTheFormulaThroughTheFieldsAndWraps) {

@@ -4,9 +4,13 @@
 // waits for its handler; a second press, a hidden window and selected text under the press
 // do not change that. The drag handlers' rules one event at a time are their unit tests'
 // (tests/input).
+// The About box before Xlib, whose macros (Button1) it would meet.
+#include "ui/about_dialog.h"
+
 #include "support/real_input_window.h"
 
 #include <QDrag>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <chrono>
@@ -437,30 +441,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, LostReleaseTest,
                                            LostRelease{Loss::Minimised, false}),
                          LostReleaseName);
 
-// A press on selected text and a move: a field drags its value, and neither a field nor
-// the formula box starts the toolkit's own drag of the text (a second such drag while one
-// runs is refused with a warning, and the first takes the pointer from the program).
+// A press on selected text and a move: a field drags its value, and neither a field, nor
+// the formula box, nor the About box's reference card starts the toolkit's own drag of the
+// text (a second such drag while one runs is refused with a warning, and the first takes
+// the pointer from the program).
 using TextDragTest = RealInputWindowParamTest<const char *>;
 
 TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
-    const bool formula = std::string(GetParam()) == "Formula";
-    QWidget *control = formula ? static_cast<QWidget *>(Formula()) : Field(GetParam());
+    const std::string name = GetParam();
+    QPlainTextEdit *box = nullptr;
+    if (name == "Formula") {
+        box = Formula();
+    } else if (name == "Memo1") {
+        form->HelpAbout(nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->AboutDialog()));
+        box = form->AboutDialog()->Memo1();
+    }
+    QWidget *control = box != nullptr ? static_cast<QWidget *>(box) : Field(GetParam());
     const QString formulaBefore = Formula()->toPlainText();
+    const QString boxBefore = box != nullptr ? box->toPlainText() : QString();
     QPoint start;
-    if (formula) {
-        Focus(Formula());
-        Formula()->selectAll();
-        QTextCursor at = Formula()->textCursor();
+    if (box != nullptr) {
+        Focus(box);
+        box->selectAll();
+        QTextCursor at = box->textCursor();
         at.setPosition(5);
-        start = Formula()->viewport()->mapToGlobal(Formula()->cursorRect(at).center());
+        start = box->viewport()->mapToGlobal(box->cursorRect(at).center());
     } else {
         auto *field = static_cast<QLineEdit *>(control);
         Focus(field);
         field->selectAll();
         start = field->mapToGlobal(field->rect().center());
     }
-    ASSERT_TRUE(formula ? Formula()->textCursor().hasSelection()
-                        : static_cast<QLineEdit *>(control)->hasSelectedText());
+    ASSERT_TRUE(box != nullptr ? box->textCursor().hasSelection()
+                               : static_cast<QLineEdit *>(control)->hasSelectedText());
 
     // A drag of the toolkit's runs a loop of its own until the button is released, so the
     // hand works from a thread and a timer looks for the drag from inside that loop.
@@ -489,13 +503,15 @@ TEST_P(TextDragTest, APressOnSelectedTextStartsNoTextDrag) {
 
     EXPECT_FALSE(textDrag);
     EXPECT_EQ(Str(Formula()->toPlainText()), Str(formulaBefore));
-    if (!formula) {
+    if (box != nullptr) {
+        EXPECT_EQ(Str(box->toPlainText()), Str(boxBefore));
+    } else {
         EXPECT_EQ(Str(static_cast<QLineEdit *>(control)->text()), "     5.200"); // 40 px up
         EXPECT_EQ(Plot().ParamU, 5.2);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, TextDragTest, ::testing::Values("Formula", "UEdit"),
+INSTANTIATE_TEST_SUITE_P(Controls, TextDragTest, ::testing::Values("Formula", "Memo1", "UEdit"),
                          [](const auto &c) { return std::string(c.param); });
 
 } // namespace

@@ -1,7 +1,8 @@
 // The formula language as the user reads it, against the program: the README's and the
 // manual page's lists of operators and functions, and the About dialog's reference card,
 // each hold exactly the routines of the engine; the README's binding levels are the
-// compiler's; every example formula of the README and the manual page compiles.
+// compiler's; every example formula of the README and the manual page compiles; every
+// example of the README's errors table gives the status line of its row.
 #include "engine/eval.h"
 #include "plot/plot_variables.h"
 #include "ui/about_dialog.h"
@@ -212,6 +213,46 @@ TEST(ReferenceDocs, ExampleFormulasCompile) {
         EvaluateFormula(code);
         EXPECT_NE(Engine.EvalStatus, StatusEvalStack);
     }
+}
+
+// Each row of the errors table: the status line, then its causes, with examples in
+// backquotes. An example that compiles is evaluated, at x = y = 10 (the default grid's last
+// point), for the status of the drawing.
+TEST(ReferenceDocs, ReadmeErrorExamplesGiveTheirStatusLines) {
+    StartEngine();
+    StartPlotVariables();
+    bool inside = false;
+    int examples = 0;
+    for (const std::string &line : ReadLines("README.md")) {
+        if (line.rfind('#', 0) == 0) {
+            inside = line == "### Errors";
+            continue;
+        }
+        if (!inside || line.rfind("| ", 0) != 0 || line.rfind("| Status", 0) == 0)
+            continue;
+        const auto split = line.find(" | ", 2);
+        ASSERT_NE(split, std::string::npos) << line;
+        const std::string status = line.substr(2, split - 2);
+        for (auto open = line.find('`', split); open != std::string::npos;
+             open = line.find('`', open)) {
+            const auto close = line.find('`', open + 1);
+            ASSERT_NE(close, std::string::npos) << line;
+            const std::string formula =
+                ReplaceAll(line.substr(open + 1, close - open - 1), "\\|", "|");
+            open = close + 1;
+            SCOPED_TRACE(formula);
+            ++examples;
+            Code code;
+            CompileFormula(formula, code);
+            if (Engine.EvalStatus == StatusOk) {
+                SetVariable(SlotX, 10.0);
+                SetVariable(SlotY, 10.0);
+                EvaluateFormula(code);
+            }
+            EXPECT_EQ(StatusMessage(Engine.EvalStatus), status);
+        }
+    }
+    EXPECT_GE(examples, 10);
 }
 
 } // namespace

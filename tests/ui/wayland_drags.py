@@ -16,8 +16,7 @@ un-maximised; a view drag past the right and the left edge likewise. Rules check
   its start value), the travel counted being the outer pointer's travel plus 2 for the wrap;
 - view: turned back by the expected travel in plain drags that stay inside the view, the
   picture is the one before the drag (a pixel of travel turns it 0.2 deg and changes about
-  10^5 pixels; both shots taken with the pointer resting on the same place, as the status
-  line shows the value under the pointer);
+  10^5 pixels);
 - after every drag the cursor is shown again (XWayland's cursor image has visible pixels),
   and the inner pointer follows the outer one again: entering weston's window at a place
   puts it there, and a plain move of the outer pointer moves it alike.
@@ -184,11 +183,13 @@ class Session:
                         ("add" if on else "remove") + ",maximized_vert,maximized_horz"],
                        env=self.inner_env, check=False)
 
-    def shot(self):
+    def shot(self, height=None):
+        """The window's picture; with a height, only its rows above that one."""
         self.shots += 1
         path = os.path.join(self.runtime, "shot%d.png" % self.shots)
-        subprocess.run(["import", "-window", self.window, path], env=self.inner_env,
-                       check=False)
+        subprocess.run(["import", "-window", self.window] +
+                       (["-crop", "x%d+0+0" % height, "+repage"] if height else []) + [path],
+                       env=self.inner_env, check=False)
         return path
 
 
@@ -242,6 +243,14 @@ def main():
             return 1
         u_field, formula = u_fields[0], formulas[0]
         frame = [n for n in nodes if n.getRole() == pyatspi.ROLE_FRAME and n.name == "Morlaine"][0]
+        # The status bar's second panel names the point under the pointer, which differs
+        # between two pictures taken with the pointer at two places: the view's picture is
+        # what lies above the status bar.
+        readouts = [n for n in nodes if n.name == "Value under the pointer"]
+        check(len(readouts) == 1, "the status bar's value under the pointer")
+        if len(readouts) != 1:
+            return 1
+        readout = readouts[0]
         wait_for(lambda: any(n.name == "OK." for n in nodes), 20)
 
         def main_window():
@@ -267,21 +276,6 @@ def main():
 
         check(wait_for(s.maximised, 20),
               "the window manager shows the window maximised, as it asked at its start")
-
-        def shot_at_rest(name, at):
-            """A shot of the window with the pointer resting on the place at, once two shots
-            in a row agree (or after 10 s): the status line shows the value under the
-            pointer, so two pictures alike give shots alike only with the pointer on the
-            same place."""
-            s.move_to(*at)
-            shots = [s.shot()]
-
-            def settled():
-                time.sleep(0.3)
-                shots.append(s.shot())
-                return differing_pixels(shots[-2], shots[-1]) == 0
-            wait_for(settled, 10, pause=0)
-            return shots[-1]
 
         rows = ROWS + VIEW_ROWS
         for name, maximised, kind, (sx, sy) in rows:
@@ -319,7 +313,8 @@ def main():
             print("%s: window %dx%d+%d+%d, press at %s" % (name, width, height, left, top,
                                                          start), flush=True)
             if kind == "view":
-                before = shot_at_rest(name, ((wl + wr) // 2, (wt + wb) // 2))
+                above_status = readout.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y - qt.y
+                before = s.shot(above_status)
             at = s.move_to(*start)
             check(at == start, "%s: the inner pointer is on the press's place %s (at %s)" %
                   (name, start, at))
@@ -404,7 +399,7 @@ def main():
                     s.outer("mouseup", 1)
                     wait_for(lambda: cursor.shown(), 5)
                     back -= part
-                after = shot_at_rest(name, ((wl + wr) // 2, (wt + wb) // 2))
+                after = s.shot(above_status)
                 differ = differing_pixels(before, after)
                 # A pixel of travel turns the picture far enough to change about 10^5
                 # pixels; the turn back in several drags may leave a few pixels of rounding.
