@@ -83,10 +83,11 @@ void ReportStateOnRequest(TMainForm &form) {
         const int n = std::snprintf(
             line, sizeof line,
             "bands=%d lighting=%d faces=%d wires=%d dynamic=%d down_T=%d down_L=%d down_F=%d "
-            "down_W=%d down_FW=%d down_D=%d axes=%d down_A=%d%s\n",
+            "down_W=%d down_FW=%d down_D=%d axes=%d down_A=%d points=%d%s\n",
             plot.ColourBands, plot.Lighting, plot.ShowFaces, plot.ShowWires, plot.DynamicChange,
             down("TexButton"), down("LightButton"), down("FaceButton"), down("WireButton"),
-            down("FaceWireButton"), down("DynaChg"), plot.ShowAxes, down("AxesButton"), heap);
+            down("FaceWireButton"), down("DynaChg"), plot.ShowAxes, down("AxesButton"),
+            (plot.Xsegs + 1) * (plot.Ysegs + 1), heap);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof line)
             return;
         for (auto i = requests; i > 0; --i) {

@@ -74,6 +74,10 @@
 
 namespace morlaine::soak {
 
+// The largest grid whose frame is small beside the memory limit (256 x 256 segments: a few
+// MiB of arrays), the grids at which memory is judged.
+constexpr int SmallGridPoints = 257 * 257;
+
 // The soak, from its command line to its exit status.
 int Run(int argc, char **argv) {
     const Options opt = ParseOptions(argc, argv);
@@ -188,7 +192,12 @@ int Run(int argc, char **argv) {
     }
 
     Storm storm(opt.Seed, x.ScreenW(), x.ScreenH());
-    std::vector<std::pair<double, double>> rss; // (seconds, MiB)
+    // The memory held, in MiB, at a time in seconds, and the grid's points then.
+    struct MemorySample {
+        double Seconds, Mb;
+        int Points;
+    };
+    std::vector<MemorySample> rss;
     const auto t0 = Clock::now();
     const auto elapsed = [&t0] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
     double lastRss = -1;
@@ -293,11 +302,13 @@ int Run(int argc, char **argv) {
             const auto held = ProgramFlags(stateFd, agent.WhileWaiting);
             const auto heap = held.find("heap_kib");
             const double mb = heap != held.end() ? heap->second / 1024.0 : prog.RssMb();
+            const auto points = held.find("points");
             if (mb > 0)
-                rss.emplace_back(lastRss, mb);
+                rss.push_back({lastRss, mb, points != held.end() ? points->second : 0});
             if (rss.size() % 20 == 1)
                 log << "# " << (heap != held.end() ? "heap" : "resident set") << ' ' << mb
-                    << " MiB at " << static_cast<long>(lastRss) << " s\n";
+                    << " MiB at " << static_cast<long>(lastRss) << " s, grid of "
+                    << (points != held.end() ? points->second : 0) << " points\n";
         }
     }
 
@@ -306,11 +317,18 @@ int Run(int argc, char **argv) {
     // last third exceeds the first's by the limit and it still grows inside the last third (its
     // last quarter above its first by a quarter of the limit). A step, such as the first frames of
     // a 1023 x 1023 grid, raises the peaks once and then stays; a leak goes on to the end.
-    if (finding.empty() && rss.size() >= 12) {
-        const double t0s = rss.back().first / 4, span = (rss.back().first - t0s) / 3;
+    // Only the samples taken while the grid is small count: the frame of a large grid holds
+    // tens of MiB while it is shown (a 1023 x 1023 grid's about 45), so that a storm that
+    // reaches one in its last third would look like growth; a leak grows at every grid.
+    std::vector<MemorySample> judged;
+    for (const MemorySample &m : rss)
+        if (m.Points <= SmallGridPoints)
+            judged.push_back(m);
+    if (finding.empty() && judged.size() >= 12) {
+        const double t0s = judged.back().Seconds / 4, span = (judged.back().Seconds - t0s) / 3;
         double peak[3] = {0, 0, 0};
         std::vector<double> last;
-        for (auto [t, mb] : rss)
+        for (auto [t, mb, points] : judged)
             if (t >= t0s) {
                 const int k = std::min(2, static_cast<int>((t - t0s) / span));
                 peak[k] = std::max(peak[k], mb);

@@ -67,20 +67,20 @@ protected:
 
 TEST_F(StateReportTest, EveryAnswerIsThePlotStateAfterTheClicksBeforeIt) {
     EXPECT_EQ(Ask(), "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 down_F=1 "
-                     "down_W=0 down_FW=0 down_D=1 axes=0 down_A=0");
+                     "down_W=0 down_FW=0 down_D=1 axes=0 down_A=0 points=10201");
     const std::pair<const char *, const char *> clicks[] = {
         {"TexButton", "bands=0 lighting=0 faces=1 wires=0 dynamic=1 down_T=0 down_L=0 "
-                      "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0"},
+                      "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0 points=10201"},
         {"LightButton", "bands=0 lighting=1 faces=1 wires=0 dynamic=1 down_T=0 down_L=1 "
-                        "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0"},
+                        "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0 points=10201"},
         {"FaceWireButton", "bands=0 lighting=1 faces=1 wires=1 dynamic=1 down_T=0 down_L=1 "
-                           "down_F=0 down_W=0 down_FW=1 down_D=1 axes=0 down_A=0"},
+                           "down_F=0 down_W=0 down_FW=1 down_D=1 axes=0 down_A=0 points=10201"},
         {"WireButton", "bands=0 lighting=1 faces=0 wires=1 dynamic=1 down_T=0 down_L=1 "
-                       "down_F=0 down_W=1 down_FW=0 down_D=1 axes=0 down_A=0"},
+                       "down_F=0 down_W=1 down_FW=0 down_D=1 axes=0 down_A=0 points=10201"},
         {"DynaChg", "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 "
-                    "down_F=0 down_W=1 down_FW=0 down_D=0 axes=0 down_A=0"},
+                    "down_F=0 down_W=1 down_FW=0 down_D=0 axes=0 down_A=0 points=10201"},
         {"AxesButton", "bands=0 lighting=1 faces=0 wires=1 dynamic=0 down_T=0 down_L=1 "
-                       "down_F=0 down_W=1 down_FW=0 down_D=0 axes=1 down_A=1"},
+                       "down_F=0 down_W=1 down_FW=0 down_D=0 axes=1 down_A=1 points=10201"},
     };
     for (const auto &[name, answer] : clicks) {
         QTest::mouseClick(Button(name), Qt::LeftButton);
@@ -88,11 +88,28 @@ TEST_F(StateReportTest, EveryAnswerIsThePlotStateAfterTheClicksBeforeIt) {
     }
 }
 
+// The grid's points follow the segment counts as they are stored, after an entry that the
+// counts' rule clamps too.
+TEST_F(StateReportTest, PointsAreTheGridsAsStored) {
+    const std::pair<const char *, const char *> entries[] = {
+        {"XnbrSegs", "points=103020"},  // 1019 x 101 points
+        {"YnbrSegs", "points=1044480"}, // 5000 is stored as 1023: 1020 x 1024
+    };
+    const char *texts[] = {"1019", "5000"};
+    for (size_t k = 0; k < 2; ++k) {
+        TypeInto(Field(entries[k].first), texts[k]);
+        QTest::keyClick(Field(entries[k].first), Qt::Key_Return);
+        const std::string answer = Ask();
+        EXPECT_EQ(answer.substr(answer.find(" points=") + 1), entries[k].second)
+            << "after " << texts[k] << " in " << entries[k].first;
+    }
+}
+
 // A request is a line: two in one write get two answers; one written in two parts is
 // answered once, when its end comes.
 TEST_F(StateReportTest, EachLineEndIsOneRequest) {
     const std::string start = "bands=1 lighting=0 faces=1 wires=0 dynamic=1 down_T=1 down_L=0 "
-                              "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0";
+                              "down_F=1 down_W=0 down_FW=0 down_D=1 axes=0 down_A=0 points=10201";
     EXPECT_EQ(Send("?\n?\n", 2), (std::vector<std::string>{start, start}));
     EXPECT_TRUE(Send("?", 1, 300).empty()) << "half a request is not answered";
     EXPECT_EQ(Send("\n", 1), std::vector<std::string>{start});
