@@ -2,7 +2,8 @@
 // the accessible action of the check box "Axes" flip the switch, the button and the picture
 // alike, and back to the start picture; the numbers stand where the last frame's layout put
 // them on screen, and follow a view drag and an Alt+arrow turn at once, without resampling;
-// the About box over the view leaves them as they were when it goes.
+// the About box over the view leaves them as they were when it goes; a resize lays them out
+// anew inside the view's new size.
 #include "plot/axes.h"
 #include "render/axes_overlay.h"
 #include "ui/about_dialog.h"
@@ -229,6 +230,31 @@ TEST_F(AxesWindowTest, TheAboutBoxOverTheViewLeavesTheAxesAsTheyWereWhenItGoes) 
     about->hide();
     EXPECT_TRUE(WorkUntil([&] { return ScreenOfView() == before; }, 5000));
     EXPECT_EQ(form->Axes().Layout().Labels, labels);
+}
+
+TEST_F(AxesWindowTest, AResizeLaysTheNumbersOutInsideTheNewView) {
+    Plot().ViewDist = 50;
+    form->SetupCamera();
+    ClickButton("AxesButton");
+    const std::vector<double> before = Boxes();
+    QWidget *view = form->SetupGL();
+    const QSize old = view->size();
+    form->showNormal();
+    form->resize(old.width() * 2 / 3 + 200, old.height() * 2 / 3);
+    EXPECT_TRUE(WorkUntil([&] { return view->size() != old; }, 5000));
+    const QImage screen = ScreenOfView();
+    ASSERT_NE(screen.size(), old * view->devicePixelRatio());
+    ExpectNumbersOnScreen(screen, 4);
+    EXPECT_NE(Boxes(), before);
+    const AxesLayout &layout = form->Axes().Layout();
+    for (int i = 0; i < layout.Labels; ++i) {
+        const PlacedLabel &l = layout.Placed[i];
+        SCOPED_TRACE(std::string(l.Text));
+        EXPECT_GE(l.Box.X0, 0);
+        EXPECT_GE(l.Box.Y0, 0);
+        EXPECT_LE(l.Box.X1, screen.width());
+        EXPECT_LE(l.Box.Y1, screen.height());
+    }
 }
 
 } // namespace
