@@ -309,12 +309,16 @@ protected:
     }
     void TearDown() override { HideWindow(); }
 
+    // The number of steps Walk takes for way.
+    static int StepsOf(QPoint way) {
+        return std::max({1, (std::abs(way.x()) + 24) / 25, (std::abs(way.y()) + 24) / 25});
+    }
+
     // Moves the pointer by way from at, in steps of at most 25 pixels on each axis, letting
     // the program handle each; the last one only reaches the X server when lastQueued.
     // Returns the last step.
     QPoint Walk(QPoint at, QPoint way, bool lastQueued = false) {
-        const int steps =
-            std::max({1, (std::abs(way.x()) + 24) / 25, (std::abs(way.y()) + 24) / 25});
+        const int steps = StepsOf(way);
         for (int i = 1; i <= steps; ++i) {
             input.MoveTo(at.x() + way.x() * i / steps, at.y() + way.y() * i / steps);
             if (i == steps && lastQueued)
@@ -360,7 +364,7 @@ TEST_P(ScreenChangeDragTest, TheServersMoveOfThePointerIsNoTravel) {
     input.Press(1);
     input.Settle(50);
     ASSERT_TRUE(form->Tracker().Active);
-    const QPoint lastStep = Walk(press, c.Way, c.Queued);
+    Walk(press, c.Way, c.Queued);
     if (!c.Queued) {
         input.Settle(100);
         EXPECT_TRUE(Shows(c, c.Way)) << "before the change: " << Shown(c);
@@ -368,9 +372,19 @@ TEST_P(ScreenChangeDragTest, TheServersMoveOfThePointerIsNoTravel) {
 
     ChangeScreenSize(c.After.width(), c.After.height());
     input.Settle(300);
+    // The travel at the change is the hand's: the whole way when the program handled every
+    // move before it. A move still queued at the change reaches the program together with
+    // the server's move of the pointer, which the toolkit folds into one (and on a loaded
+    // machine more than the last step can still be queued): the travel is then that of the
+    // last place the program saw, one of the walk's steps, never the server's move.
     QPoint first = c.Way;
-    if (c.Queued && !Shows(c, first))
-        first = c.Way - lastStep;
+    if (c.Queued) {
+        const int steps = StepsOf(c.Way);
+        for (int k = 1; k <= steps && !Shows(c, first); ++k)
+            first = QPoint(c.Way.x() * (steps - k) / steps, c.Way.y() * (steps - k) / steps);
+        if (!Shows(c, first))
+            first = c.Way;
+    }
     EXPECT_TRUE(Shows(c, first)) << "at the change: " << Shown(c);
     const QPoint moved = Pointer();
     ASSERT_TRUE(after.contains(moved));
