@@ -24,18 +24,24 @@
 // All of it twice, on two drivers, each in a process of its own: Mesa's software rasteriser
 // (llvmpipe) and Mesa's no-op driver (GALLIUM_NOOP=1), which runs the whole OpenGL front end
 // and draws nothing: the CPU time that the user of a graphics card pays for a frame. Each
-// process sets the C library's allocator as the program does (platform/allocator.h); one more
-// llvmpipe process at 1023 segments keeps the C library's defaults, and the "alloc_" ratios
-// hold the frame, the turn and the peak resident set with the program's settings against
-// those with the defaults (and the turn's CPU time on the program's own thread, which a
-// loaded machine disturbs less than the wall clock).
+// process sets the C library's allocator as the program does (platform/allocator.h).
+// Then the allocator: at 1023 segments on llvmpipe, the start's switches and each
+// configuration in a process of its own that draws the program's frames alone, reached as a
+// user reaches the grid (the start's grid, then each count typed), once with the program's
+// settings and once with the C library's defaults, whose thresholds follow what the process
+// has freed. The "allocator" lines give both figures side by side: the frame, the turn, a
+// move of u, the turn's CPU time on the program's own thread (which a loaded machine
+// disturbs less than the wall clock), the process's minor page faults in a turn and in a
+// move, its kernel time in a turn, and the peak resident set; the "alloc_" ratios give the
+// program's settings against the defaults.
 // The machine may be shared: every figure is given as the median and the lowest over the
 // rounds, with the load average before and after, and the resident set after each grid
 // size; first of all the resident set after sampling at 1023 and after the program's own
 // frames there (both methods, lighting off and on, three turns each), which is what the
 // renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run
 // under a virtual X server:
-//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS
+//   [SEGS]]
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "fields/field_table.h"
@@ -64,6 +70,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace morlaine {
@@ -85,6 +92,17 @@ double CpuNow(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// The process's minor page faults and its CPU time in the kernel (ms) so far.
+struct KernelUse {
+    double faults, systemMs;
+};
+KernelUse KernelNow() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_minflt),
+            double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) * 1e-3};
 }
 
 double Median(std::vector<double> v) {
@@ -180,15 +198,32 @@ struct Config {
 };
 
 struct Figure {
-    // Wall clock, the process's CPU time, and the CPU time of the program's own thread,
-    // where the driver's front end runs.
-    std::vector<double> v, cpu, thread;
+    // Wall clock, the process's CPU time, the CPU time of the program's own thread, where
+    // the driver's front end runs, and the process's minor page faults and kernel time.
+    std::vector<double> v, cpu, thread, faults, system;
     double CpuMed() const { return Median(cpu); }
     double Med() const { return Median(v); }
     double Min() const { return *std::min_element(v.begin(), v.end()); }
     double Lo() const { return Min(); }
     double Hi() const { return *std::max_element(v.begin(), v.end()); }
+    void Reserve(size_t n) {
+        for (std::vector<double> *f : {&v, &cpu, &thread, &faults, &system})
+            f->reserve(n);
+    }
 };
+
+// Runs work once and adds its figures to f.
+template <class Work> void Time(Figure &f, Work &&work) {
+    const KernelUse k0 = KernelNow();
+    const double t = Now(), c0 = CpuNow(), t0 = CpuNow(CLOCK_THREAD_CPUTIME_ID);
+    work();
+    f.thread.push_back(CpuNow(CLOCK_THREAD_CPUTIME_ID) - t0);
+    const KernelUse k1 = KernelNow();
+    f.faults.push_back(k1.faults - k0.faults);
+    f.system.push_back(k1.systemMs - k0.systemMs);
+    f.cpu.push_back(CpuNow() - c0);
+    f.v.push_back(Now() - t);
+}
 
 struct Result {
     Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap, axesturn,
@@ -212,13 +247,7 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
     }
 
     Result r;
-    auto time = [](Figure &f, auto &&work) {
-        const double t = Now(), c0 = CpuNow(), t0 = CpuNow(CLOCK_THREAD_CPUTIME_ID);
-        work();
-        f.thread.push_back(CpuNow(CLOCK_THREAD_CPUTIME_ID) - t0);
-        f.cpu.push_back(CpuNow() - c0);
-        f.v.push_back(Now() - t);
-    };
+    auto time = [](Figure &f, auto &&work) { Time(f, work); };
     const FieldRow &u = *FindField("UEdit");
     const FieldRow &xmax = *FindField("XmaxEdit");
     SetupGLDraw(plot); // warm up
@@ -409,16 +438,7 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 results.emplace_back(c, r);
             }
         PrintMemory(segs == 1023 ? "after the 1023 frames" : "after the 101 frames");
-        if (segs == 1023)
-            std::printf("figure peak_1023 %.1f\n", PeakMiB());
     }
-    // What the parent compares between the allocator settings: medians in ms, peak in MiB.
-    for (const auto &[c, r] : results)
-        if (c.segs == 1023)
-            std::printf("figure frame_%s %.3f\nfigure turn_%s %.3f\n"
-                        "figure thread_cpu_turn_%s %.3f\n",
-                        c.Name().c_str(), r.frame.Med(), c.Name().c_str(), r.turn.Med(),
-                        c.Name().c_str(), Median(r.turn.thread));
     const char *p = prefix.c_str();
     for (const auto &[c, r] : results)
         std::printf("ratio %sframe_%s_vs_immediate %.3f\n", p, c.Name().c_str(),
@@ -460,15 +480,121 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     return 0;
 }
 
+// One configuration of the program's own frames at 1023 segments on llvmpipe and nothing
+// else, in a process of its own, so that the process allocates as the program does: the C
+// library's defaults adapt their thresholds to the blocks a process frees, so the
+// benchmark's own large buffers (the flat frame, the reference's stream) or another
+// configuration's frames would set them as a program showing this surface never does.
+// The configuration is c with faces, wires and bands, or with start the switches the
+// program starts with (named "start_1023"). A frame of a new surface, a turn and a move of
+// u, round after round; the figure lines give medians (ms; faults, the process's minor page
+// faults; system, its kernel time in ms) and the peak resident set (MiB).
+int RunAllocator(int rounds, const Config &c, bool start) {
+    test::GlxWindow gl;
+    if (!gl.Open(ViewWidth, ViewHeight)) {
+        std::fprintf(stderr, "bench_frame: no X display with GLX (run under xvfb-run)\n");
+        return 1;
+    }
+    StartEngine();
+    auto plot = std::make_unique<PlotState>();
+    SetupPlotDefaults(*plot);
+    CompileFormula(plot->FormulaText.View(), plot->Code);
+    ApplyFixedGLState();
+    SetupViewport(ViewWidth, ViewHeight);
+    const std::string n = start ? "start_1023" : c.Name();
+    const char *name = n.c_str();
+    std::printf("renderer %s, %s, %d rounds\n",
+                reinterpret_cast<const char *>(glGetString(GL_RENDERER)), name, rounds);
+    std::fflush(stdout);
+    const FieldRow &u = *FindField("UEdit");
+    ApplyDisplaySwitches(*plot);
+    SetupCamera(*plot, ViewWidth, ViewHeight);
+    auto draw = [&] {
+        SetupGLDraw(*plot);
+        glFinish();
+    };
+    // The way a user comes to the configuration: the start's grid drawn, each count typed
+    // in turn (the surface sampled and drawn after each), then each switch pressed in turn
+    // (drawn after each).
+    draw();
+    for (int *count : {&plot->Xsegs, &plot->Ysegs}) {
+        *count = c.segs;
+        SampleSurface(*plot);
+        draw();
+    }
+    if (!start) {
+        for (bool *on : {&plot->ShowFaces, &plot->ShowWires, &plot->ColourBands})
+            if (!*on) {
+                *on = true;
+                ApplyDisplaySwitches(*plot);
+                draw();
+            }
+        if (plot->DrawMethod != c.method) {
+            plot->DrawMethod = c.method;
+            draw();
+        }
+        if (plot->Lighting != c.lighting) {
+            plot->Lighting = c.lighting;
+            ApplyDisplaySwitches(*plot);
+            draw();
+        }
+    }
+    SetupGLDraw(*plot); // warm up
+    glFinish();
+    Figure frame, turn, move;
+    for (Figure *f : {&frame, &turn, &move})
+        f->Reserve(size_t(rounds));
+    for (int round = 0; round < rounds; ++round) {
+        Time(frame, [&] {
+            NewHeightsGeneration(*plot);
+            SetupGLDraw(*plot);
+            glFinish();
+        });
+        Time(turn, [&] {
+            plot->ViewRotZ -= 0.2;
+            SetupCamera(*plot, ViewWidth, ViewHeight);
+            SetupGLDraw(*plot);
+            glFinish();
+        });
+        Time(move, [&] {
+            ScrubField(u, *plot, StartU + 0.001 * (round + 1));
+            SampleSurface(*plot);
+            SetupGLDraw(*plot);
+            glFinish();
+        });
+    }
+    std::printf("figure frame_%s %.3f\nfigure turn_%s %.3f\nfigure move_%s %.3f\n", name,
+                frame.Med(), name, turn.Med(), name, move.Med());
+    std::printf("figure thread_cpu_turn_%s %.3f\nfigure faults_turn_%s %.0f\n"
+                "figure system_ms_turn_%s %.3f\nfigure faults_move_%s %.0f\n"
+                "figure peak_%s %.1f\n",
+                name, Median(turn.thread), name, Median(turn.faults), name, Median(turn.system),
+                name, Median(move.faults), name, PeakMiB());
+    return 0;
+}
+
 } // namespace
 } // namespace morlaine
 
-// Without --driver: runs itself once per driver (and once more with the C library's
-// allocator defaults) and prints all, the ratio lines last.
+// Without options: runs itself once per driver, and once per configuration at 1023 and
+// allocator (the program's settings, the C library's defaults), and prints all, the ratio
+// lines last.
 int main(int argc, char **argv) {
     using namespace morlaine;
+    // --allocator program|defaults ROUNDS (start | METHOD LIGHTING): one configuration at
+    // 1023, the start's switches or faces, wires and bands by the method and lighting.
+    if (argc > 4 && std::strcmp(argv[1], "--allocator") == 0) {
+        if (std::strcmp(argv[2], "defaults") != 0 && !platform::KeepFreedMemory())
+            std::printf("the C library refused an allocator setting\n");
+        const bool start = std::strcmp(argv[4], "start") == 0;
+        if (!start && argc < 6)
+            return 1;
+        return RunAllocator(
+            std::max(1, std::atoi(argv[3])),
+            Config{1023, start ? 0 : std::atoi(argv[4]), !start && std::atoi(argv[5]) != 0}, start);
+    }
     if (argc > 1 && std::strcmp(argv[1], "--driver") == 0) {
-        if (!(argc > 5 && std::strcmp(argv[5], "defaults") == 0) && !platform::KeepFreedMemory())
+        if (!platform::KeepFreedMemory())
             std::printf("the C library refused an allocator setting\n");
         const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
         const int onlySegs = argc > 4 ? std::atoi(argv[4]) : 0;
@@ -479,22 +605,34 @@ int main(int argc, char **argv) {
     std::printf("load average before: %s\n", LoadAverage().c_str());
     std::vector<std::string> ratios;
     struct Child {
-        const char *Title, *Environment, *Driver, *Segs, *Allocator;
+        std::string Title, Environment, Arguments, Allocator;
     };
-    const bool with1023 = segs == "0" || segs == "1023";
-    std::vector<Child> children = {{"llvmpipe", "", "llvmpipe", segs.c_str(), "program"}};
-    if (with1023)
-        children.push_back({"llvmpipe with the C library's allocator defaults", "", "llvmpipe",
-                            "1023", "defaults"});
-    children.push_back({"noop", "GALLIUM_NOOP=1 ", "noop", segs.c_str(), "program"});
-    // The figure lines of the llvmpipe processes, by allocator.
+    std::vector<Child> children = {
+        {"llvmpipe", "", "--driver llvmpipe " + rounds + " " + segs, ""}};
+    // The start's switches and each configuration at 1023, each in a process of its own, the
+    // two allocators one after the other.
+    if (segs == "0" || segs == "1023") {
+        std::vector<std::pair<std::string, std::string>> allocatorRuns = {
+            {"the start's switches", "start"}};
+        for (int method : {0, 1})
+            for (int lighting : {0, 1})
+                allocatorRuns.emplace_back(Config{1023, method, lighting != 0}.Suffix(),
+                                           std::to_string(method) + " " + std::to_string(lighting));
+        for (const auto &[title, arguments] : allocatorRuns)
+            for (const std::string allocator : {"program", "defaults"})
+                children.push_back(
+                    {"llvmpipe at 1023, " + title + ", the program's frames alone, " +
+                         (allocator == "program" ? "the program's allocator settings"
+                                                 : "the C library's allocator defaults"),
+                     "", "--allocator " + allocator + " " + rounds + " " + arguments, allocator});
+    }
+    children.push_back({"noop", "GALLIUM_NOOP=1 ", "--driver noop " + rounds + " " + segs, ""});
+    // The figure lines of the allocator processes, by allocator.
     std::map<std::string, std::map<std::string, double>> figures;
     for (const Child &c : children) {
         std::string command = c.Environment;
-        command.append("'").append(argv[0]).append("' --driver ").append(c.Driver);
-        command.append(" ").append(rounds).append(" ").append(c.Segs).append(" ");
-        command.append(c.Allocator);
-        std::printf("== %s\n", c.Title);
+        command.append("'").append(argv[0]).append("' ").append(c.Arguments);
+        std::printf("== %s\n", c.Title.c_str());
         std::fflush(stdout);
         FILE *child = popen(command.c_str(), "r");
         if (child == nullptr)
@@ -504,24 +642,29 @@ int main(int argc, char **argv) {
             char name[128];
             double value = 0;
             if (std::strncmp(line, "ratio ", 6) == 0) {
-                if (std::strcmp(c.Allocator, "program") == 0)
-                    ratios.emplace_back(line);
+                ratios.emplace_back(line);
             } else if (std::sscanf(line, "figure %127s %lf", name, &value) == 2) {
-                if (std::strcmp(c.Driver, "llvmpipe") == 0)
-                    figures[c.Allocator][name] = value;
+                figures[c.Allocator][name] = value;
             } else {
                 std::fputs(line, stdout);
             }
         }
         if (pclose(child) != 0)
             return 1;
-        std::printf("load average after %s: %s\n", c.Driver, LoadAverage().c_str());
+        std::printf("load average after: %s\n", LoadAverage().c_str());
     }
     for (const std::string &r : ratios)
         std::fputs(r.c_str(), stdout);
     // The program's allocator settings against the C library's defaults, on llvmpipe.
     const auto &kept = figures["program"];
     const auto &defaults = figures["defaults"];
+    // Both figures side by side first (ms, MiB, faults), then their ratios.
+    for (const auto &[name, value] : defaults) {
+        const auto found = kept.find(name);
+        if (found != kept.end())
+            std::printf("allocator %-34s program %10.3f  defaults %10.3f\n", name.c_str(),
+                        found->second, value);
+    }
     for (const auto &[name, value] : defaults) {
         const auto found = kept.find(name);
         if (found != kept.end() && value > 0)

@@ -8,7 +8,7 @@
 #include "render/frame_arrays.h"
 #include "render/scene.h"
 #include "support/block_glyphs.h"
-#include "support/glx_window.h"
+#include "support/glx_suite.h"
 #include "support/render_grid.h"
 
 #include <gtest/gtest.h>
@@ -100,22 +100,10 @@ struct GLState {
     bool operator==(const GLState &) const = default;
 };
 
-class AxesPixels : public testing::Test {
+class AxesPixels : public test::GlxSuite<Width, Height> {
 protected:
-    static void SetUpTestSuite() {
-        gl = new test::GlxWindow;
-        opened = gl->Open(Width, Height);
-        if (opened) {
-            ApplyFixedGLState();
-            SetupViewport(Width, Height);
-        }
-    }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(opened) << "no X display with GLX";
+        ASSERT_TRUE(Opened()) << "no X display with GLX";
         SetupPlotDefaults(p);
         p.Xsegs = p.Ysegs = 40;
         // A flat surface at height 0 over the whole grid, white, unlit.
@@ -137,8 +125,6 @@ protected:
         return ReadPixels();
     }
 
-    static inline test::GlxWindow *gl = nullptr;
-    static inline bool opened = false;
     std::unique_ptr<PlotState> owner = std::make_unique<PlotState>();
     PlotState &p = *owner;
     GlyphAtlas glyphs;

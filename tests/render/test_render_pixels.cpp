@@ -11,7 +11,7 @@
 #include "render/render_probes.h"
 #include "render/scene.h"
 #include "support/gl_sink.h"
-#include "support/glx_window.h"
+#include "support/glx_suite.h"
 #include "support/reference_renderer.h"
 #include "support/render_grid.h"
 
@@ -88,23 +88,14 @@ const Path EveryPath[] = {{"buffers", true, true},
                           {"client arrays", false, true},
                           {"client arrays one call a primitive", false, false}};
 
-class RenderPixels : public testing::Test {
+class RenderPixels : public test::GlxSuite<Width, Height> {
 protected:
-    static void SetUpTestSuite() {
-        gl = new test::GlxWindow;
-        opened = gl->Open(Width, Height);
-        if (opened) {
-            ApplyFixedGLState();
-            SetupViewport(Width, Height);
-        }
-    }
     static void TearDownTestSuite() {
         LimitArrayPath(true, true);
-        delete gl; // the display closes with the program
-        gl = nullptr;
+        GlxSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        ASSERT_TRUE(opened) << "no X display with GLX";
+        ASSERT_TRUE(Opened()) << "no X display with GLX";
         FillHeights(p);
     }
     void TearDown() override { LimitArrayPath(true, true); }
@@ -156,8 +147,6 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
     }
 
-    static inline test::GlxWindow *gl = nullptr;
-    static inline bool opened = false;
     std::unique_ptr<PlotState> owner = std::make_unique<PlotState>();
     PlotState &p = *owner;
 };
