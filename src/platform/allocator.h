@@ -9,10 +9,13 @@ namespace morlaine::platform {
 // HeapGrowth at a time, and its free top is given back only beyond KeptFreeLimit.
 //
 // The reason is the OpenGL driver: on Mesa's software renderer a frame of a large grid is
-// bound by the driver's front end on the program's own thread, which takes fresh memory
-// of tens of megabytes for each frame and frees it at the end. With the C library's
-// defaults that memory goes back to the system every frame and comes back as new pages,
-// each a page fault, so a good part of a frame is spent in the kernel; kept, the next frame
+// bound by the driver's front end on the program's own thread, which takes and frees
+// blocks of tens of kilobytes again and again through a frame. With the C library's
+// defaults the heap's free top goes back to the system whenever it passes the trim
+// threshold (128 KiB at start, then twice the largest block the process has freed from a
+// mapping of its own, so it depends on what the process did before), and the heap grown
+// again comes back as new pages, each a page fault: some 50 000 (200 MB) for a turn of the
+// view at 1023 x 1023, a good part of the turn spent in the kernel. Kept, the next frame
 // reuses the same pages. The peak memory stays that of one frame.
 //
 // Call it once, first thing in main, before any thread starts. Returns false when the C

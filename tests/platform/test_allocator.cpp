@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <vector>
 
 namespace morlaine::platform {
 namespace {
@@ -59,6 +61,38 @@ TEST(Allocator, FreedBlocksStayForTheNextFrame) {
             EXPECT_GE(during.Heap - before.Heap, static_cast<std::size_t>(HeapGrowth));
         }
     }
+}
+
+long MinorFaultsOfThisThread() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
+// The driver's way through a frame: many blocks of tens of kilobytes taken, written and
+// freed, 200 MB in all, frame after frame. Kept, a second frame takes the first one's
+// pages again and faults none in.
+TEST(Allocator, AFrameOfSmallBlocksReusesThePagesOfTheFrameBefore) {
+    if (!CLibraryAllocates) {
+        GTEST_SKIP() << "the sanitizer's allocator serves this build";
+    }
+    ASSERT_TRUE(KeepFreedMemory());
+    constexpr std::size_t BlockBytes = 64 << 10, Blocks = 3200, Pages = BlockBytes * Blocks / 4096;
+    std::vector<char *> blocks(Blocks);
+    auto frame = [&] {
+        for (char *&b : blocks) {
+            b = static_cast<char *>(std::malloc(BlockBytes));
+            ASSERT_NE(b, nullptr);
+            std::memset(b, 1, BlockBytes);
+        }
+        for (char *b : blocks)
+            std::free(b);
+    };
+    frame();
+    const long before = MinorFaultsOfThisThread();
+    frame();
+    const long faults = MinorFaultsOfThisThread() - before;
+    EXPECT_LT(faults, long(Pages / 100)) << "of " << Pages << " pages";
 }
 
 } // namespace
