@@ -364,12 +364,12 @@ std::string LoadAverage() {
     return s;
 }
 
-// One driver's measurements, in this process; ratio names start with prefix.
-int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
-    test::GlxWindow gl;
+// The view's window and context opened, the engine started and the program's default
+// plot with its formula compiled; null, said on stderr, without an X display with GLX.
+std::unique_ptr<PlotState> OpenView(test::GlxWindow &gl) {
     if (!gl.Open(ViewWidth, ViewHeight)) {
         std::fprintf(stderr, "bench_frame: no X display with GLX (run under xvfb-run)\n");
-        return 1;
+        return nullptr;
     }
     StartEngine();
     auto plot = std::make_unique<PlotState>();
@@ -377,6 +377,15 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
     CompileFormula(plot->FormulaText.View(), plot->Code);
     ApplyFixedGLState();
     SetupViewport(ViewWidth, ViewHeight);
+    return plot;
+}
+
+// One driver's measurements, in this process; ratio names start with prefix.
+int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
+    test::GlxWindow gl;
+    const std::unique_ptr<PlotState> plot = OpenView(gl);
+    if (plot == nullptr)
+        return 1;
     // Glyphs of the size the window's font gives at scale 1.
     const GlyphAtlas glyphs = test::BlockGlyphs(8, 15, 7);
     AxesOverlay axes;
@@ -491,16 +500,9 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
 // faults; system, its kernel time in ms) and the peak resident set (MiB).
 int RunAllocator(int rounds, const Config &c, bool start) {
     test::GlxWindow gl;
-    if (!gl.Open(ViewWidth, ViewHeight)) {
-        std::fprintf(stderr, "bench_frame: no X display with GLX (run under xvfb-run)\n");
+    const std::unique_ptr<PlotState> plot = OpenView(gl);
+    if (plot == nullptr)
         return 1;
-    }
-    StartEngine();
-    auto plot = std::make_unique<PlotState>();
-    SetupPlotDefaults(*plot);
-    CompileFormula(plot->FormulaText.View(), plot->Code);
-    ApplyFixedGLState();
-    SetupViewport(ViewWidth, ViewHeight);
     const std::string n = start ? "start_1023" : c.Name();
     const char *name = n.c_str();
     std::printf("renderer %s, %s, %d rounds\n",
