@@ -65,9 +65,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -364,6 +366,17 @@ std::string LoadAverage() {
     return s;
 }
 
+// The words joined by single spaces.
+std::string Words(std::initializer_list<std::string_view> words) {
+    std::string joined;
+    for (const std::string_view w : words) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += w;
+    }
+    return joined;
+}
+
 // The view's window and context opened, the engine started and the program's default
 // plot with its formula compiled; null, said on stderr, without an X display with GLX.
 std::unique_ptr<PlotState> OpenView(test::GlxWindow &gl) {
@@ -610,7 +623,7 @@ int main(int argc, char **argv) {
         std::string Title, Environment, Arguments, Allocator;
     };
     std::vector<Child> children = {
-        {"llvmpipe", "", "--driver llvmpipe " + rounds + " " + segs, ""}};
+        {"llvmpipe", "", Words({"--driver", "llvmpipe", rounds, segs}), ""}};
     // The start's switches and each configuration at 1023, each in a process of its own, the
     // two allocators one after the other.
     if (segs == "0" || segs == "1023") {
@@ -618,17 +631,21 @@ int main(int argc, char **argv) {
             {"the start's switches", "start"}};
         for (int method : {0, 1})
             for (int lighting : {0, 1})
-                allocatorRuns.emplace_back(Config{1023, method, lighting != 0}.Suffix(),
-                                           std::to_string(method) + " " + std::to_string(lighting));
+                allocatorRuns.emplace_back(
+                    Config{1023, method, lighting != 0}.Suffix(),
+                    Words({std::to_string(method), std::to_string(lighting)}));
         for (const auto &[title, arguments] : allocatorRuns)
-            for (const std::string allocator : {"program", "defaults"})
-                children.push_back(
-                    {"llvmpipe at 1023, " + title + ", the program's frames alone, " +
-                         (allocator == "program" ? "the program's allocator settings"
-                                                 : "the C library's allocator defaults"),
-                     "", "--allocator " + allocator + " " + rounds + " " + arguments, allocator});
+            for (const std::string_view allocator : {"program", "defaults"}) {
+                std::string heading = "llvmpipe at 1023, ";
+                heading.append(title).append(", the program's frames alone, ");
+                heading.append(allocator == "program" ? "the program's allocator settings"
+                                                      : "the C library's allocator defaults");
+                children.push_back({heading, "",
+                                    Words({"--allocator", allocator, rounds, arguments}),
+                                    std::string(allocator)});
+            }
     }
-    children.push_back({"noop", "GALLIUM_NOOP=1 ", "--driver noop " + rounds + " " + segs, ""});
+    children.push_back({"noop", "GALLIUM_NOOP=1 ", Words({"--driver", "noop", rounds, segs}), ""});
     // The figure lines of the allocator processes, by allocator.
     std::map<std::string, std::map<std::string, double>> figures;
     for (const Child &c : children) {
