@@ -12,6 +12,10 @@
 # the dev-gui build (its configure and build presets), made while the release preset's
 # window tests run, so that the dev-gui workflow finds it built; then every check without
 # a window.
+# Idle scheduling gives the lane nothing while other work keeps every processor busy, so
+# whenever the display lane runs no test (it waits for the build made ahead, or it is done)
+# the other lane runs at normal priority: then it shares the processors with that work
+# instead of waiting for it to end.
 # The other lane's output is in build/logs/NAME.log, printed after the display lane; a line
 # tells when each of its steps ends. Every check runs; the run fails when any of them fails.
 set -euo pipefail
@@ -77,6 +81,23 @@ set -m # the other lane in a process group of its own, ended whole if this scrip
 other_lane_pid=$!
 set +m
 stop_other_lane() { kill -- "-$other_lane_pid" 2>/dev/null || true; }
+# other_lane_scheduling idle|other: the other lane and every process it started, however
+# they are grouped, all their threads, under that policy, parents before their children;
+# what they start afterwards inherits it. Three passes catch the processes started while the
+# first went through the tree. Leaving idle scheduling takes privileges (root, or a nice
+# limit that allows it): without them the lane stays idle.
+other_lane_scheduling() {
+  local pass pid pids
+  for pass in 1 2 3; do
+    pids=$other_lane_pid
+    while [[ -n $pids ]]; do
+      for pid in $pids; do
+        chrt "--$1" --all-tasks -p 0 "$pid" >/dev/null 2>&1 || true
+      done
+      pids=$(pgrep -d ' ' -P "${pids// /,}" || true)
+    done
+  done
+}
 trap stop_other_lane EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -84,12 +105,17 @@ trap 'exit 143' TERM
 failed=0
 for name in "${display_lane[@]}"; do
   if [[ $name == "$ahead" ]]; then
-    while [[ ! -e $built_ahead ]] && kill -0 "$other_lane_pid" 2>/dev/null; do sleep 1; done
+    if [[ ! -e $built_ahead ]]; then
+      other_lane_scheduling other
+      while [[ ! -e $built_ahead ]] && kill -0 "$other_lane_pid" 2>/dev/null; do sleep 1; done
+      other_lane_scheduling idle
+    fi
   fi
   echo "== $name"
   timed "$name" with_display cmake --workflow --preset "$name" || failed=1
 done
 
+other_lane_scheduling other
 wait "$other_lane_pid" || failed=1
 trap - EXIT
 for name in "$ahead-build" "${other_lane[@]}"; do

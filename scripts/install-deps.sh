@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   clang-tidy
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
+  procps util-linux
   fonts-dejavu-core
   libx11-dev libxcb1-dev libxcb-randr0-dev
   desktop-file-utils appstream lintian dpkg-dev man-db binutils
