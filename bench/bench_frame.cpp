@@ -27,9 +27,9 @@
 // process sets the C library's allocator as the program does (platform/allocator.h).
 // Then the allocator: at 1023 segments on llvmpipe, the start's switches and each
 // configuration in a process of its own that draws the program's frames alone, reached as a
-// user reaches the grid (the start's grid, then each count typed), once with the program's
-// settings and once with the C library's defaults, whose thresholds follow what the process
-// has freed. The "allocator" lines give both figures side by side: the frame, the turn, a
+// user reaches it (the start's grid, each count typed, each switch pressed), once with the
+// program's settings and once with the C library's defaults, whose thresholds follow what the
+// process has freed. The "allocator" lines give both figures side by side: the frame, the turn, a
 // move of u, the turn's CPU time on the program's own thread (which a loaded machine
 // disturbs less than the wall clock), the process's minor page faults in a turn and in a
 // move, its kernel time in a turn, and the peak resident set; the "alloc_" ratios give the
@@ -40,8 +40,9 @@
 // frames there (both methods, lighting off and on, three turns each), which is what the
 // renderer keeps. Then "ratio NAME VALUE" lines, no-op driver ones prefixed noop_. Run
 // under a virtual X server:
-//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS
-//   [SEGS]]
+// clang-format off
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24 +extension GLX" bench/bench_frame [ROUNDS [SEGS]]
+// clang-format on
 // SEGS limits the run to one grid size.
 #include "engine/eval.h"
 #include "fields/field_table.h"
@@ -227,6 +228,22 @@ template <class Work> void Time(Figure &f, Work &&work) {
     f.v.push_back(Now() - t);
 }
 
+// The program's frame of a new surface (the same heights as a new generation), finished.
+void NewSurfaceFrame(PlotState &plot) {
+    NewHeightsGeneration(plot);
+    SetupGLDraw(plot);
+    glFinish();
+}
+
+// A fifth of a degree, as a drag of one pixel sideways turns the view, then the frame,
+// finished.
+void TurnFrame(PlotState &plot) {
+    plot.ViewRotZ -= 0.2;
+    SetupCamera(plot, ViewWidth, ViewHeight);
+    SetupGLDraw(plot);
+    glFinish();
+}
+
 struct Result {
     Figure frame, turn, immediate, reference, arrays, resample, move, rangemove, swap, axesturn,
         axes;
@@ -249,35 +266,24 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
     }
 
     Result r;
-    auto time = [](Figure &f, auto &&work) { Time(f, work); };
     const FieldRow &u = *FindField("UEdit");
     const FieldRow &xmax = *FindField("XmaxEdit");
     SetupGLDraw(plot); // warm up
     glFinish();
     const double startRotZ = plot.ViewRotZ;
     for (int round = 0; round < rounds; ++round) {
-        time(r.frame, [&] {
-            NewHeightsGeneration(plot); // the same heights as a new surface
-            SetupGLDraw(plot);
-            glFinish();
-        });
-        // A fifth of a degree, as a drag of one pixel sideways turns the view.
-        time(r.turn, [&] {
-            plot.ViewRotZ -= 0.2;
-            SetupCamera(plot, ViewWidth, ViewHeight);
-            SetupGLDraw(plot);
-            glFinish();
-        });
-        time(r.immediate, [&] {
+        Time(r.frame, [&] { NewSurfaceFrame(plot); });
+        Time(r.turn, [&] { TurnFrame(plot); });
+        Time(r.immediate, [&] {
             DrawFlat(flat);
             glFinish();
         });
-        time(r.reference, [&] {
+        Time(r.reference, [&] {
             GLSink sink;
             reference::SetupGLDraw(plot, sink);
             glFinish();
         });
-        time(r.axesturn, [&] {
+        Time(r.axesturn, [&] {
             plot.ViewRotZ -= 0.2;
             plot.ShowAxes = true;
             SetupCamera(plot, ViewWidth, ViewHeight);
@@ -285,27 +291,27 @@ Result Measure(PlotState &plot, const Config &c, int rounds, test::GlxWindow &gl
             glFinish();
             plot.ShowAxes = false;
         });
-        time(r.axes, [&] {
+        Time(r.axes, [&] {
             axes.Draw(plot);
             glFinish();
         });
-        time(r.arrays, [&] { ComputeFrameArrays(plot, c.method == 1); });
-        time(r.swap, [&] {
+        Time(r.arrays, [&] { ComputeFrameArrays(plot, c.method == 1); });
+        Time(r.swap, [&] {
             gl.SwapBuffers();
             glFinish();
         });
         // Each move is a new value, as a drag's are.
-        time(r.resample, [&] {
+        Time(r.resample, [&] {
             ScrubField(u, plot, StartU + 0.001 * (2 * round + 1));
             SampleSurface(plot);
         });
-        time(r.move, [&] {
+        Time(r.move, [&] {
             ScrubField(u, plot, StartU + 0.001 * (2 * round + 2));
             SampleSurface(plot);
             SetupGLDraw(plot);
             glFinish();
         });
-        time(r.rangemove, [&] {
+        Time(r.rangemove, [&] {
             ScrubField(xmax, plot, 10 + 0.001 * (round + 1));
             SampleSurface(plot);
             SetupGLDraw(plot);
@@ -423,12 +429,8 @@ int RunDriver(int rounds, int onlySegs, const std::string &prefix) {
                 plot->DrawMethod = method;
                 plot->Lighting = lighting;
                 ApplyDisplaySwitches(*plot);
-                for (int k = 0; k < 3; ++k) {
-                    plot->ViewRotZ -= 0.2;
-                    SetupCamera(*plot, ViewWidth, ViewHeight);
-                    SetupGLDraw(*plot);
-                    glFinish();
-                }
+                for (int k = 0; k < 3; ++k)
+                    TurnFrame(*plot);
             }
         plot->ViewRotZ = rotZ;
         PrintMemory("after the program's frames at 1023");
@@ -554,23 +556,12 @@ int RunAllocator(int rounds, const Config &c, bool start) {
             draw();
         }
     }
-    SetupGLDraw(*plot); // warm up
-    glFinish();
     Figure frame, turn, move;
     for (Figure *f : {&frame, &turn, &move})
         f->Reserve(size_t(rounds));
     for (int round = 0; round < rounds; ++round) {
-        Time(frame, [&] {
-            NewHeightsGeneration(*plot);
-            SetupGLDraw(*plot);
-            glFinish();
-        });
-        Time(turn, [&] {
-            plot->ViewRotZ -= 0.2;
-            SetupCamera(*plot, ViewWidth, ViewHeight);
-            SetupGLDraw(*plot);
-            glFinish();
-        });
+        Time(frame, [&] { NewSurfaceFrame(*plot); });
+        Time(turn, [&] { TurnFrame(*plot); });
         Time(move, [&] {
             ScrubField(u, *plot, StartU + 0.001 * (round + 1));
             SampleSurface(*plot);
